@@ -1,0 +1,48 @@
+# Warnings and sanitizer flags shared by every target of the project.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(KORVO_SANITIZE)
+    set(KORVO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
+    add_compile_options(${KORVO_SANITIZE_FLAGS})
+    add_link_options(${KORVO_SANITIZE_FLAGS})
+endif()
+
+if(KORVO_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "KORVO_FUZZ needs clang: configure with CC=clang CXX=clang++")
+    endif()
+    # Every object gets coverage instrumentation; only the fuzz targets link
+    # libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# korvo_add_module(NAME SOURCES... [DEPENDS targets...])
+# A folder of src/ is one static library named korvo_<folder>.
+function(korvo_add_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+    add_library(korvo_${name} STATIC ${ARG_SOURCES})
+    target_include_directories(korvo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(korvo_${name} PUBLIC ${ARG_DEPENDS})
+endfunction()
+
+# korvo_add_test(NAME SOURCES... DEPENDS targets... [GUI] [OWN_MAIN])
+# One GoogleTest executable per module. Tests are discovered when ctest runs,
+# never at build time (GUI tests would open windows; sanitized builds are slow).
+# GUI tests need a display and bring their own main (OWN_MAIN).
+function(korvo_add_test name)
+    cmake_parse_arguments(ARG "GUI;OWN_MAIN" "" "SOURCES;DEPENDS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} korvo_test_support GTest::gtest GTest::gmock)
+    if(NOT ARG_OWN_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    if(ARG_GUI)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+            PROPERTIES LABELS gui)
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+    endif()
+endfunction()

@@ -1,0 +1,127 @@
+#include "model/KoDataOperation.h"
+
+#include "base/KoLog.h"
+#include "model/Ko_ParSet.h"
+
+#include <algorithm>
+
+bool KoDataEditOperation::Record(Ko_ParSet& set, int32_t a)
+{
+    mCount = 0;
+    mOffset = mCache.writeOffset;
+    FILE* file = mCache.file;
+    if (!file)
+        return false;
+    if (fseeko(file, mOffset, SEEK_SET) != 0) {
+        KoLog("fseek FAILED!!!!!");
+        return false;
+    }
+
+    bool ok = true;
+    const auto flatten = [&](int32_t i) {
+        if (!ok)
+            return;
+        ok = set.Partial(i)->Flatten(i, file);
+        if (ok)
+            ++mCount;
+    };
+    if (a == -2) {
+        for (int32_t i = 0; i < set.PartialCount(); ++i)
+            flatten(i);
+    } else if (a == -1) {
+        for (int32_t i = 0; i < set.PartialCount(); ++i) {
+            if (set.Partial(i)->HasSelection())
+                flatten(i);
+        }
+    } else if (a >= 0 && a < set.PartialCount()) {
+        flatten(a);
+    }
+
+    // Whatever reached the file, even a partial record, lies below the next
+    // write offset, so later records never overlap it.
+    const off_t end = ftello(file);
+    if (end > mCache.writeOffset)
+        mCache.writeOffset = end;
+    return ok;
+}
+
+bool KoDataEditOperation::ReadBack(Ko_ParSet& set, bool replace)
+{
+    FILE* file = mCache.file;
+    if (!file || fseeko(file, mOffset, SEEK_SET) != 0) {
+        KoLog("fseek FAILED!!!!!");
+        return false;
+    }
+    const int32_t read = set.UnFlattenInsertReplace(file, mCount, replace);
+    // A zero seek lets the next write follow these reads on the same stream.
+    if (fseeko(file, 0, SEEK_CUR) != 0) {
+        KoLog("fseek SEEK_CUR FAILED!!!!!");
+        return false;
+    }
+    return read == mCount;
+}
+
+bool KoDataEditOperation::Perform(Ko_ParSet& set)
+{
+    return ReadBack(set, true);
+}
+
+bool KoDataInsertOperation::Perform(Ko_ParSet& set)
+{
+    return ReadBack(set, false);
+}
+
+bool KoDataRemoveOperation::Record(Ko_ParSet& set, int32_t a)
+{
+    mIndex = a;
+    return true;
+}
+
+bool KoDataRemoveOperation::Perform(Ko_ParSet& set)
+{
+    smLocker locker(set.accessLock);
+    if (mIndex < 0 || mIndex >= set.PartialCount())
+        return false;
+    delete set.TakePartial(mIndex);
+    return true;
+}
+
+bool KoDataSelectOperation::Record(Ko_ParSet& set, int32_t a)
+{
+    mSelections.clear();
+    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        const Ko_Par& partial = *set.Partial(i);
+        if (partial.HasSelection())
+            mSelections.emplace_back(i, partial.selection);
+    }
+    return true;
+}
+
+bool KoDataSelectOperation::Perform(Ko_ParSet& set)
+{
+    smLocker locker(set.accessLock);
+
+    bool restored = false;
+    float earliest = 0;
+    float latest = 0;
+    for (const auto& [index, selection] : mSelections) {
+        if (index >= set.PartialCount() || selection.empty())
+            continue;
+        Ko_Par& partial = *set.Partial(index);
+        if (selection.rbegin()->second > uint32_t(partial.PointCount()))
+            continue;
+        partial.selection = selection;
+        set.hasSelection = true;
+        float tmin = 0;
+        float tmax = 0;
+        partial.GetSelectionMinMaxTime(&tmin, &tmax);
+        earliest = restored ? std::min(earliest, tmin) : tmin;
+        latest = restored ? std::max(latest, tmax) : tmax;
+        restored = true;
+    }
+    if (restored) {
+        set.selMinTime = earliest;
+        set.selMaxTime = latest;
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/Ko_ParSelection.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+class Ko_ParSet;
+
+// A cache file of the undo manager and the offset at which its next record
+// goes: the end of everything written since the last Clear. Performing never
+// moves the write offset, so the records of groups still held are never
+// overwritten.
+struct KoUndoCacheFile {
+    FILE* file = nullptr;
+    int64_t writeOffset = 0;
+};
+
+// One recorded step of an undo or redo group.
+class KoDataOperation {
+public:
+    virtual ~KoDataOperation() = default;
+    // Captures what Perform will restore; a is the partial index, -1 for
+    // every partial with a selection, -2 for every partial.
+    virtual bool Record(Ko_ParSet& set, int32_t a) = 0;
+    virtual bool Perform(Ko_ParSet& set) = 0;
+    // Where the operation's records start in its cache file; -1 if it has none.
+    virtual int64_t FileOffset() const { return -1; }
+};
+
+// Restores partials from flattened records, replacing those at the recorded
+// indices.
+class KoDataEditOperation : public KoDataOperation {
+public:
+    explicit KoDataEditOperation(KoUndoCacheFile& cache) : mCache(cache) {}
+    bool Record(Ko_ParSet& set, int32_t a) override;
+    bool Perform(Ko_ParSet& set) override;
+    int64_t FileOffset() const override { return mOffset; }
+    int32_t RecordCount() const { return mCount; }
+
+protected:
+    bool ReadBack(Ko_ParSet& set, bool replace);
+
+    KoUndoCacheFile& mCache;
+    int64_t mOffset = -1;
+    int32_t mCount = 0;
+};
+
+// Inserts a recorded partial again at its recorded index.
+class KoDataInsertOperation : public KoDataEditOperation {
+public:
+    using KoDataEditOperation::KoDataEditOperation;
+    bool Perform(Ko_ParSet& set) override;
+};
+
+// Removes (and deletes) the partial at the recorded index.
+class KoDataRemoveOperation : public KoDataOperation {
+public:
+    bool Record(Ko_ParSet& set, int32_t a) override;
+    bool Perform(Ko_ParSet& set) override;
+
+private:
+    int32_t mIndex = -1;
+};
+
+// Restores the selections of the partials that had one.
+class KoDataSelectOperation : public KoDataOperation {
+public:
+    bool Record(Ko_ParSet& set, int32_t a) override;
+    bool Perform(Ko_ParSet& set) override;
+
+private:
+    std::vector<std::pair<int32_t, Ko_ParSelection>> mSelections;
+};

@@ -1,0 +1,193 @@
+#include "model/KoUndoManager.h"
+
+#include "base/KoLog.h"
+#include "model/Ko_ParSet.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+KoUndoManager* KoUndoManager::currentManager = nullptr;
+
+namespace {
+
+// A new cache file with a unique, unguessable name in the temporary
+// directory, created exclusively (mkstemp) so no other user can plant it.
+FILE* CreateCacheFile(const char* prefix, std::string& path)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    FILE* file = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
+    if (!file) {
+        KoLog("fdopen error: %s", std::strerror(errno));
+        if (fd >= 0) {
+            close(fd);
+            unlink(pattern.c_str());
+        }
+        return nullptr;
+    }
+    path = pattern;
+    return file;
+}
+
+void CloseCacheFile(KoUndoCacheFile& cache, const std::string& path)
+{
+    if (!cache.file)
+        return;
+    std::fclose(cache.file);
+    cache.file = nullptr;
+    unlink(path.c_str());
+}
+
+}
+
+KoUndoManager::KoUndoManager(KoDocument* document) : mDocument(document)
+{
+    mUndoCache.file = CreateCacheFile("KORVO_Undo_cache", mUndoPath);
+    mRedoCache.file = CreateCacheFile("KORVO_Redo_cache", mRedoPath);
+    mUndoPos = mUndoList.end();
+    mRedoPos = mRedoList.end();
+}
+
+KoUndoManager::~KoUndoManager()
+{
+    if (currentManager == this)
+        currentManager = nullptr;
+    CloseCacheFile(mUndoCache, mUndoPath);
+    CloseCacheFile(mRedoCache, mRedoPath);
+}
+
+void KoUndoManager::StartRecord()
+{
+    // Without its cache files the manager cannot restore data, so it keeps no
+    // history at all rather than a history that undoes only selections.
+    if (!HasCacheFiles())
+        return;
+    mUndoList.erase(mUndoPos, mUndoList.end());
+    mRedoList.erase(mRedoPos, mRedoList.end());
+    mUndoList.emplace_back();
+    mRedoList.emplace_back();
+    mUndoPos = mUndoList.end();
+    mRedoPos = mRedoList.end();
+    mRecording = true;
+}
+
+bool KoUndoManager::UndoAvailable() const
+{
+    return !mUndoList.empty() && mUndoPos != mUndoList.begin();
+}
+
+bool KoUndoManager::RedoAvailable() const
+{
+    return !mRedoList.empty() && mRedoPos != mRedoList.end();
+}
+
+bool KoUndoManager::PerformUndo(Ko_ParSet& set)
+{
+    if (mUndoList.empty()) {
+        KoLog("Undo: list is empty");
+        return false;
+    }
+    if (mUndoPos == mUndoList.begin()) {
+        KoLog("Undo: location is at beginning");
+        return false;
+    }
+    set.SelectNone();
+    --mUndoPos;
+    --mRedoPos;
+    const Group& group = *mUndoPos;
+    for (auto operation = group.rbegin(); operation != group.rend(); ++operation)
+        (*operation)->Perform(set);
+    set.UpdateTimeSet();
+    return true;
+}
+
+bool KoUndoManager::PerformRedo(Ko_ParSet& set)
+{
+    if (mRedoList.empty()) {
+        KoLog("Redo: list is empty");
+        return false;
+    }
+    if (mRedoPos == mRedoList.end()) {
+        KoLog("Redo: location is at end");
+        return false;
+    }
+    set.SelectNone();
+    for (const auto& operation : *mRedoPos)
+        operation->Perform(set);
+    ++mUndoPos;
+    ++mRedoPos;
+    set.UpdateTimeSet();
+    return true;
+}
+
+void KoUndoManager::Clear()
+{
+    if (mRecording)
+        return;
+    for (KoUndoCacheFile* cache : {&mUndoCache, &mRedoCache}) {
+        if (cache->file)
+            std::rewind(cache->file);
+        cache->writeOffset = 0;
+    }
+    mUndoList.clear();
+    mRedoList.clear();
+    mUndoPos = mUndoList.end();
+    mRedoPos = mRedoList.end();
+}
+
+FILE* KoUndoManager::GetCacheFile(int list) const
+{
+    return list == kRedoList ? mRedoCache.file : mUndoCache.file;
+}
+
+void KoUndoManager::AppendOp(std::shared_ptr<KoDataOperation> operation, int list)
+{
+    std::list<Group>& groups = list == kRedoList ? mRedoList : mUndoList;
+    if (!groups.empty())
+        groups.back().push_back(std::move(operation));
+}
+
+void KoUndoManager::Record(std::shared_ptr<KoDataOperation> operation, Ko_ParSet& set, int32_t a, int list)
+{
+    operation->Record(set, a);
+    AppendOp(std::move(operation), list);
+}
+
+void KoUndoManager::DoRecordDataSelection(Ko_ParSet& set, int list)
+{
+    if (mRecording)
+        Record(std::make_shared<KoDataSelectOperation>(), set, -1, list);
+}
+
+void KoUndoManager::DoRecordEditAll(Ko_ParSet& set, int list)
+{
+    if (mRecording)
+        Record(std::make_shared<KoDataEditOperation>(Cache(list)), set, -2, list);
+}
+
+void KoUndoManager::DoRecordEditSelection(Ko_ParSet& set, int list)
+{
+    if (mRecording)
+        Record(std::make_shared<KoDataEditOperation>(Cache(list)), set, -1, list);
+}
+
+void KoUndoManager::DoRecordEditPartial(Ko_ParSet& set, int32_t i, int list)
+{
+    if (mRecording)
+        Record(std::make_shared<KoDataEditOperation>(Cache(list)), set, i, list);
+}
+
+void KoUndoManager::DoRecordInsertPartial(Ko_ParSet& set, int32_t i, int list)
+{
+    if (mRecording)
+        Record(std::make_shared<KoDataInsertOperation>(Cache(list)), set, i, list);
+}
+
+void KoUndoManager::DoRecordRemovePartial(Ko_ParSet& set, int32_t i, int list)
+{
+    if (mRecording)
+        Record(std::make_shared<KoDataRemoveOperation>(), set, i, list);
+}

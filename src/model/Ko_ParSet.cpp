@@ -1,0 +1,292 @@
+#include "model/Ko_ParSet.h"
+
+#include "model/KoUndoManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A time index this long (about 580 hours) is far beyond any sound; slots are
+// clamped to it so an absurd time cannot exhaust memory.
+constexpr int64_t kMaxTimeSlots = int64_t(1) << 24;
+
+int64_t SlotOf(double scaledTime)
+{
+    if (!(scaledTime > 0))
+        return 0;
+    return scaledTime >= double(kMaxTimeSlots) ? kMaxTimeSlots : int64_t(scaledTime);
+}
+
+std::unique_ptr<Ko_Par> CopyOfPoints(const Ko_Par& src, int32_t first, int32_t end,
+                                     int32_t dstWidth, float* scratch)
+{
+    auto copy = std::make_unique<Ko_Par>(dstWidth, 0);
+    CopyPartialData(copy.get(), &src, first, end, dstWidth, src.dataTypeCount, scratch);
+    copy->UpdateStats();
+    return copy;
+}
+
+void SelectAllPoints(Ko_Par& partial)
+{
+    partial.selection.clear();
+    partial.selection.AddRange(0, uint32_t(partial.PointCount()));
+}
+
+}
+
+Ko_ParSet::Ko_ParSet(int32_t initialStorage, bool ownsPartials)
+    : MDataArray<Ko_Par*>(1, initialStorage), partialsOwned(ownsPartials)
+{
+}
+
+Ko_ParSet::~Ko_ParSet()
+{
+    if (partialsOwned) {
+        for (int32_t i = 0; i < elemCount; ++i)
+            delete data[i];
+    }
+}
+
+int32_t Ko_ParSet::AppendElem(Ko_Par* partial)
+{
+    return MDataArray<Ko_Par*>::AppendElem(&partial, 1);
+}
+
+Ko_Par* Ko_ParSet::TakePartial(int32_t i)
+{
+    Ko_Par* partial = data[i];
+    RemoveElem(i);
+    return partial;
+}
+
+void Ko_ParSet::UpdateMinMaxTime()
+{
+    if (elemCount == 0) {
+        minTime = maxTime = 0;
+        return;
+    }
+    float low = data[0]->startTime;
+    float high = data[0]->endTime;
+    for (int32_t i = 1; i < elemCount; ++i) {
+        low = std::min(low, data[i]->startTime);
+        high = std::max(high, data[i]->endTime);
+    }
+    minTime = low;
+    maxTime = high;
+}
+
+void Ko_ParSet::UpdateTimeSet()
+{
+    smLocker locker(accessLock);
+    for (auto& slot : timeSet)
+        slot.clear();
+    for (int32_t i = 0; i < elemCount; ++i) {
+        const Ko_Par& partial = *data[i];
+        const int64_t s = SlotOf(partial.startTime * timeSlotsPerSecond);
+        const int64_t e = SlotOf(1.0 + double(partial.endTime * timeSlotsPerSecond));
+        if (e > int64_t(timeSet.size()))
+            timeSet.resize(size_t(e));
+        for (int64_t k = s; k < e; ++k)
+            timeSet[size_t(k)].push_back(uint32_t(i));
+    }
+    UpdateMinMaxTime();
+}
+
+void Ko_ParSet::SelectAll()
+{
+    if (elemCount == 0)
+        return;
+    smLocker locker(accessLock);
+    for (int32_t i = 0; i < elemCount; ++i)
+        SelectAllPoints(*data[i]);
+    hasSelection = true;
+    selMinTime = minTime;
+    selMaxTime = maxTime;
+}
+
+void Ko_ParSet::SelectNone()
+{
+    if (elemCount == 0)
+        return;
+    smLocker locker(accessLock);
+    for (int32_t i = 0; i < elemCount; ++i)
+        data[i]->selection.clear();
+    hasSelection = false;
+    selMinTime = selMaxTime = 0;
+}
+
+void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst)
+{
+    if (elemCount == 0 || !hasSelection)
+        return;
+    KoUndoManager* undo = KoUndoManager::Current();
+    if (undo)
+        undo->DoRecordDataSelection(*this, KoUndoManager::kUndoList);
+
+    smLocker locker(accessLock);
+    const bool slice = dst == this;
+    const int32_t srcWidth = data[0]->dataTypeCount;
+    const bool dstEmpty = !dst || dst->elemCount == 0;
+    const int32_t dstWidth = dstEmpty ? srcWidth : dst->data[0]->dataTypeCount;
+    std::vector<float> scratch(size_t(std::max(srcWidth, dstWidth)));
+
+    // A partial this set gains by the split: undone by removing it, redone by
+    // inserting it again.
+    const auto appendHere = [&](std::unique_ptr<Ko_Par> piece) {
+        AppendElem(piece.release());
+        if (undo) {
+            undo->DoRecordRemovePartial(*this, elemCount - 1, KoUndoManager::kUndoList);
+            undo->DoRecordInsertPartial(*this, elemCount - 1, KoUndoManager::kRedoList);
+        }
+    };
+
+    for (int32_t i = elemCount - 1; i >= 0; --i) {
+        Ko_Par* partial = data[i];
+        if (partial->selection.empty())
+            continue;
+        const uint32_t count = uint32_t(partial->PointCount());
+        const auto clampToPoints = [count](uint32_t index) { return std::min(index, count); };
+
+        auto range = partial->selection.begin();
+        const bool headSelected = range->first == 0;
+        const int32_t keep = int32_t(clampToPoints(headSelected ? range->second : range->first));
+
+        for (bool firstRange = true; range != partial->selection.end(); firstRange = false) {
+            const uint32_t a = clampToPoints(range->first);
+            const uint32_t b = clampToPoints(range->second);
+            ++range;
+            if (dst && !(headSelected && firstRange) && a < b) {
+                auto piece = CopyOfPoints(*partial, int32_t(a), int32_t(b), dstWidth, scratch.data());
+                if (slice) {
+                    SelectAllPoints(*piece);
+                    appendHere(std::move(piece));
+                } else {
+                    dst->AppendElem(piece.release());
+                }
+            }
+            const uint32_t next = range == partial->selection.end() ? count : clampToPoints(range->first);
+            if (next > b)
+                appendHere(CopyOfPoints(*partial, int32_t(b), int32_t(next), srcWidth, scratch.data()));
+        }
+
+        const int32_t rest = partial->PointCount() - keep;
+        if (headSelected && !slice) {
+            if (undo) {
+                undo->DoRecordInsertPartial(*this, i, KoUndoManager::kUndoList);
+                undo->DoRecordRemovePartial(*this, i, KoUndoManager::kRedoList);
+            }
+            std::unique_ptr<Ko_Par> taken(TakePartial(i));
+            if (!dst)
+                continue;
+            taken->RemoveElems(keep, rest);
+            taken->selection.clear();
+            taken->UpdateStats();
+            if (taken->dataTypeCount != dstWidth)
+                taken = CopyOfPoints(*taken, 0, taken->PointCount(), dstWidth, scratch.data());
+            dst->AppendElem(taken.release());
+        } else {
+            if (rest > 0 && undo)
+                undo->DoRecordEditPartial(*this, i, KoUndoManager::kUndoList);
+            partial->RemoveElems(keep, rest);
+            if (headSelected)
+                SelectAllPoints(*partial);
+            else
+                partial->selection.clear();
+            partial->UpdateStats();
+            if (rest > 0 && undo)
+                undo->DoRecordEditPartial(*this, i, KoUndoManager::kRedoList);
+        }
+    }
+
+    UpdateTimeSet();
+    if (dst && !slice)
+        dst->UpdateMinMaxTime();
+    if (!slice) {
+        selMinTime = selMaxTime = 0;
+        hasSelection = false;
+    }
+    if (undo)
+        undo->DoRecordDataSelection(*this, KoUndoManager::kRedoList);
+    if (dst && dstEmpty)
+        dst->minTimeSpan = minTimeSpan;
+}
+
+void Ko_ParSet::CopyFrom(const Ko_ParSet& src, bool selectedOnly, bool updateTimeSet,
+                         bool moveToTime, float time, bool selectCopies)
+{
+    if (src.elemCount == 0 || &src == this)
+        return;
+    const int32_t srcWidth = src.data[0]->dataTypeCount;
+    const bool wasEmpty = elemCount == 0;
+    const int32_t dstWidth = wasEmpty ? srcWidth : data[0]->dataTypeCount;
+    std::vector<float> scratch(size_t(std::max(srcWidth, dstWidth)));
+    const float offset = moveToTime ? time - src.minTime : 0.0f;
+
+    smLocker locker(accessLock);
+    if (selectCopies)
+        SelectNone();
+
+    bool copied = false;
+    const auto append = [&](const Ko_Par& partial, int32_t first, int32_t end) {
+        auto copy = std::make_unique<Ko_Par>(dstWidth, 0);
+        CopyPartialData(copy.get(), &partial, first, end, dstWidth, partial.dataTypeCount, scratch.data());
+        if (offset != 0)
+            copy->TimeShift(offset);
+        copy->UpdateStats();
+        if (selectCopies)
+            SelectAllPoints(*copy);
+        AppendElem(copy.release());
+        copied = true;
+    };
+
+    for (int32_t i = 0; i < src.elemCount; ++i) {
+        const Ko_Par& partial = *src.data[i];
+        if (!selectedOnly) {
+            append(partial, 0, partial.PointCount());
+            continue;
+        }
+        const uint32_t count = uint32_t(partial.PointCount());
+        for (const auto& [first, end] : partial.selection) {
+            if (std::min(first, count) < std::min(end, count))
+                append(partial, int32_t(first), int32_t(std::min(end, count)));
+        }
+    }
+
+    if (copied) {
+        if (updateTimeSet)
+            UpdateTimeSet();
+        else
+            UpdateMinMaxTime();
+        if (selectCopies) {
+            selMinTime = src.minTime + offset;
+            selMaxTime = src.maxTime + offset;
+            hasSelection = true;
+        }
+    }
+    if (wasEmpty)
+        minTimeSpan = src.minTimeSpan;
+}
+
+int32_t Ko_ParSet::UnFlattenInsertReplace(FILE* file, int32_t n, bool replace)
+{
+    const int32_t entryCount = elemCount;
+    smLocker locker(accessLock);
+    int32_t read = 0;
+    for (; read < n; ++read) {
+        auto partial = std::make_unique<Ko_Par>(1, 0);
+        const int32_t k = partial->UnFlatten(file);
+        if (k < 0)
+            break;
+        if (replace && k < entryCount) {
+            delete data[k];
+            data[k] = partial.release();
+        } else if (!replace && k <= entryCount) {
+            Ko_Par* raw = partial.get();
+            MDataArray<Ko_Par*>::AddElem(&raw, 1, k);
+            partial.release();
+        }
+    }
+    return read;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/KoAccessLock.h"
+#include "model/Ko_Par.h"
+#include "model/MDataArray.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+// The partials of one document (row i is partial i), with the time bounds of
+// the set and of its selection, the smallest point spacing, the time index
+// the synthesis engine uses to find the partials alive at a time, and the
+// access lock shared with the audio thread.
+//
+// Threads: only the main thread changes a set. It holds accessLock around
+// every change of partials or selections; the audio thread reads partials and
+// the time index only while it holds the lock through try_lock. Main-thread
+// reads need no lock.
+class Ko_ParSet : public MDataArray<Ko_Par*> {
+public:
+    static constexpr float kTimeSlotsPerSecond = 8.0f;
+
+    float minTimeSpan = 0;  // seconds; smallest positive point spacing, 0 when unknown
+    // Slot k lists, in ascending order, every partial touching
+    // [k / 8, (k + 1) / 8) seconds. The slot vector only grows.
+    std::vector<std::vector<uint32_t>> timeSet;
+    float timeSlotsPerSecond = kTimeSlotsPerSecond;
+    KoAccessLock accessLock;
+    float minTime = 0;     // earliest startTime, seconds
+    float maxTime = 0;     // latest endTime, seconds
+    float selMinTime = 0;  // earliest selected time, seconds
+    float selMaxTime = 0;  // latest selected time, seconds
+    bool hasSelection = false;
+    bool partialsOwned = true;  // the destructor deletes the partials
+
+    Ko_ParSet(int32_t initialStorage, bool ownsPartials);
+    ~Ko_ParSet() override;
+
+    Ko_Par* Partial(int32_t i) const { return data[i]; }
+    int32_t PartialCount() const { return elemCount; }
+    int32_t AppendElem(Ko_Par* partial);
+    // Removes row i without deleting the partial and returns it.
+    Ko_Par* TakePartial(int32_t i);
+
+    // Takes the selected points out of their partials: dst null deletes them
+    // (clear), dst == this makes every selected run a partial of its own
+    // (slice), another set receives them (cut). Records into the current undo
+    // manager.
+    void SplitSelectionInto(Ko_ParSet* dst);
+
+    // Appends copies of src's partials (or of each selected run of them),
+    // shifted so that src's minTime lands on `time` when moveToTime.
+    void CopyFrom(const Ko_ParSet& src, bool selectedOnly, bool updateTimeSet,
+                  bool moveToTime, float time, bool selectCopies);
+
+    // Reads n flattened records and puts each partial at its stored index:
+    // replacing the partial there (replace) or inserting before it. Records
+    // whose index does not fit are read and discarded. Returns the number of
+    // records read; stops at the first that fails. Does not rebuild the time
+    // index.
+    int32_t UnFlattenInsertReplace(FILE* file, int32_t n, bool replace);
+
+    void SelectAll();
+    void SelectNone();
+
+    // Rebuilds the time index and recomputes minTime and maxTime.
+    void UpdateTimeSet();
+    // Recomputes minTime and maxTime only; takes no lock.
+    void UpdateMinMaxTime();
+};

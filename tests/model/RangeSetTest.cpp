@@ -1,0 +1,90 @@
+#include "model/Ko_ParSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
+
+Ko_ParSelection Make(const Ranges& ranges)
+{
+    Ko_ParSelection selection;
+    for (const auto& [first, end] : ranges)
+        selection[first] = end;
+    return selection;
+}
+
+Ranges RangesOf(const Ko_ParSelection& selection)
+{
+    return Ranges(selection.begin(), selection.end());
+}
+
+struct FindCase {
+    Ranges ranges;
+    uint32_t index;
+    int code;
+    int rangeFirst;  // first of the designated range, -1 for end()
+};
+
+class RangeSetFind : public testing::TestWithParam<FindCase> {};
+
+TEST_P(RangeSetFind, ClassifiesTheIndex)
+{
+    const FindCase c = GetParam();
+    const Ko_ParSelection selection = Make(c.ranges);
+    const auto [position, code] = selection.internal_find(c.index);
+    EXPECT_EQ(code, c.code);
+    if (c.rangeFirst < 0)
+        EXPECT_TRUE(position == selection.end());
+    else
+        EXPECT_EQ(int(position->first), c.rangeFirst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RangeSetFind,
+    testing::Values(FindCase{{{2, 5}, {6, 9}}, 3, 0, 2}, FindCase{{{2, 5}, {6, 9}}, 1, 1, 2},
+                    FindCase{{{2, 5}, {6, 9}}, 5, 3, 6}, FindCase{{{2, 5}, {6, 9}}, 9, 2, 6},
+                    FindCase{{{2, 5}, {6, 9}}, 0, 4, 2}, FindCase{{{2, 5}, {6, 9}}, 10, 5, -1},
+                    FindCase{{{2, 5}, {8, 9}}, 5, 2, 2}, FindCase{{{2, 5}, {8, 9}}, 6, 6, 8},
+                    FindCase{{{2, 5}, {8, 9}}, 7, 1, 8}, FindCase{{}, 0, 5, -1},
+                    FindCase{{{0, 3}}, 0, 0, 0}, FindCase{{{0, 3}}, 2, 0, 0}));
+
+struct EditCase {
+    Ranges before;
+    bool add;
+    uint32_t first, end;
+    Ranges after;
+};
+
+class RangeSetEdit : public testing::TestWithParam<EditCase> {};
+
+TEST_P(RangeSetEdit, MergesTouchingRangesAndCutsErasedOnes)
+{
+    const EditCase c = GetParam();
+    Ko_ParSelection selection = Make(c.before);
+    if (c.add)
+        selection.AddRange(c.first, c.end);
+    else
+        selection.erase_range(c.first, c.end);
+    EXPECT_EQ(RangesOf(selection), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RangeSetEdit,
+    testing::Values(
+        // adding
+        EditCase{{{2, 5}, {6, 9}}, true, 5, 6, {{2, 9}}}, EditCase{{}, true, 3, 4, {{3, 4}}},
+        EditCase{{{2, 5}}, true, 5, 7, {{2, 7}}}, EditCase{{{2, 5}}, true, 0, 2, {{0, 5}}},
+        EditCase{{{2, 5}}, true, 7, 9, {{2, 5}, {7, 9}}}, EditCase{{{2, 5}, {8, 9}, {12, 14}}, true, 3, 12, {{2, 14}}},
+        EditCase{{{2, 5}}, true, 3, 4, {{2, 5}}}, EditCase{{{2, 5}}, true, 4, 4, {{2, 5}}},
+        // erasing
+        EditCase{{{2, 9}}, false, 4, 6, {{2, 4}, {6, 9}}}, EditCase{{{2, 9}}, false, 0, 4, {{4, 9}}},
+        EditCase{{{2, 9}}, false, 7, 20, {{2, 7}}}, EditCase{{{2, 5}, {6, 9}}, false, 2, 9, {}},
+        EditCase{{{2, 5}, {6, 9}, {10, 12}}, false, 4, 11, {{2, 4}, {11, 12}}},
+        EditCase{{{2, 9}}, false, 2, 4, {{4, 9}}}, EditCase{{{2, 9}}, false, 5, 5, {{2, 9}}},
+        EditCase{{{2, 9}}, false, 6, 3, {{2, 9}}}));
+
+}
