@@ -1,0 +1,39 @@
+// The slots of the view, editing and playback commands. The menus, tools and
+// accelerators already deliver them here; each gets its work with the part
+// of the program it drives (the view and scroller, the editing commands, the
+// synthesis engine).
+
+#include "document/KoDocument.h"
+
+#include <wx/scrolbar.h>
+
+void KoDocument::OnZoom(wxCommandEvent&) {}
+void KoDocument::OnScroll(wxScrollEvent&) {}
+void KoDocument::OnScrollStep(wxCommandEvent&) {}
+void KoDocument::OnScrollHomeEnd(wxCommandEvent&) {}
+void KoDocument::OnToolSelected(wxCommandEvent&) {}
+
+void KoDocument::OnKeyDown(wxKeyEvent& event)
+{
+    event.Skip();
+}
+
+void KoDocument::OnUndo(wxCommandEvent&) {}
+void KoDocument::OnRedo(wxCommandEvent&) {}
+void KoDocument::OnCut(wxCommandEvent&) {}
+void KoDocument::OnCopy(wxCommandEvent&) {}
+void KoDocument::OnPaste(wxCommandEvent&) {}
+void KoDocument::OnClear(wxCommandEvent&) {}
+void KoDocument::OnSelectAll(wxCommandEvent&) {}
+void KoDocument::OnSlice(wxCommandEvent&) {}
+void KoDocument::OnTranspose(wxCommandEvent&) {}
+void KoDocument::OnScaleAmp(wxCommandEvent&) {}
+void KoDocument::OnScaleTime(wxCommandEvent&) {}
+void KoDocument::OnShiftTime(wxCommandEvent&) {}
+void KoDocument::OnShiftFreq(wxCommandEvent&) {}
+void KoDocument::OnFlipFreq(wxCommandEvent&) {}
+void KoDocument::OnSynthRT(wxCommandEvent&) {}
+void KoDocument::OnSetSpeed(wxCommandEvent&) {}
+void KoDocument::OnComputeResidual(wxCommandEvent&) {}
+void KoDocument::OnSynthFile(wxCommandEvent&) {}
+void KoDocument::OnShowAverageFrequencies(wxCommandEvent&) {}
