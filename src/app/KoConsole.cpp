@@ -56,11 +56,12 @@ void KoConsole::RestoreLogTarget()
 {
     if (!mLogTarget)
         return;
-    // Only put the previous sink back if ours is still the active one: a
-    // newer console may have taken over meanwhile.
-    if (wxLog::GetActiveTarget() == mLogTarget->sink)
+    // Our sink is ours to delete only while it is the active one: at program
+    // end the toolkit deletes the active sink itself, before the windows.
+    if (wxLog::GetActiveTarget() == mLogTarget->sink) {
         wxLog::SetActiveTarget(mLogTarget->previous);
-    delete mLogTarget->sink;
+        delete mLogTarget->sink;
+    }
     mLogTarget.reset();
 }
 

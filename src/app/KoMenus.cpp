@@ -20,6 +20,18 @@ KoMenuEntry EndSubmenu() { return {K::kEndSubmenu, 0, ""}; }
 
 const char kWindowMenuTitle[] = "&Window";
 
+// A menu item whose help string stays empty: the toolkit gives stock items a
+// help text of their own, which the frame would show in the status bar over
+// the tool hint.
+class KoMenuItem : public wxMenuItem {
+public:
+    KoMenuItem(wxMenu* menu, int id, const wxString& label, wxItemKind kind, wxMenu* submenu = nullptr)
+        : wxMenuItem(menu, id, label, wxEmptyString, kind, submenu)
+    {
+        m_help.clear();
+    }
+};
+
 // Appends entries [first, end) to menu, recursing into submenus; returns the
 // index after the last entry used.
 size_t AppendEntries(wxMenu* menu, const std::vector<KoMenuEntry>& entries, size_t first)
@@ -29,10 +41,10 @@ size_t AppendEntries(wxMenu* menu, const std::vector<KoMenuEntry>& entries, size
         const KoMenuEntry& entry = entries[i++];
         switch (entry.kind) {
         case K::kItem:
-            menu->Append(entry.id, entry.label, wxEmptyString, wxITEM_NORMAL);
+            menu->Append(new KoMenuItem(menu, entry.id, entry.label, wxITEM_NORMAL));
             break;
         case K::kCheck:
-            menu->Append(entry.id, entry.label, wxEmptyString, wxITEM_CHECK);
+            menu->Append(new KoMenuItem(menu, entry.id, entry.label, wxITEM_CHECK));
             break;
         case K::kSeparator:
             menu->AppendSeparator();
@@ -40,7 +52,7 @@ size_t AppendEntries(wxMenu* menu, const std::vector<KoMenuEntry>& entries, size
         case K::kSubmenu: {
             auto* submenu = new wxMenu;
             i = AppendEntries(submenu, entries, i);
-            menu->Append(entry.id, entry.label, submenu, wxEmptyString);
+            menu->Append(new KoMenuItem(menu, entry.id, entry.label, wxITEM_NORMAL, submenu));
             break;
         }
         case K::kEndSubmenu:

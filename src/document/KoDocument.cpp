@@ -155,6 +155,17 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
     UpdateWindowMenu();
     SetTitle(mTitle);
 
+    // New, Open, Analyze and the floating windows are the application's.
+    KoApp& app = KoGetApp();
+    Bind(wxEVT_MENU, &KoApp::OnNew, &app, kCmdNew);
+    Bind(wxEVT_MENU, &KoApp::OnOpen, &app, kCmdOpen);
+    Bind(wxEVT_MENU, &KoApp::OnAnalyze, &app, kCmdAnalyze);
+    Bind(wxEVT_MENU, &KoApp::OnShowToolWindow, &app, kCmdShowTools);
+    Bind(wxEVT_MENU, &KoApp::OnShowTransportWindow, &app, kCmdShowTransport);
+    Bind(wxEVT_MENU, &KoApp::OnShowStatusWindow, &app, kCmdShowStatus);
+    Bind(wxEVT_MENU, &KoApp::OnShowInfoWindow, &app, kCmdShowInfo);
+    Bind(wxEVT_MENU, &KoApp::OnShowConsole, &app, kCmdShowConsole);
+
     mUndoManager = std::make_unique<KoUndoManager>(this);
     KoSetupPlayback();
 

@@ -1,0 +1,306 @@
+// The document window: placement and titles, the two document lists and the
+// Window menu, the toolbar and the display area's layout, activation, the
+// partials and the selection queries.
+
+#include "KoAppFixture.h"
+
+#include "KoModelFixtures.h"
+
+#include "app/KoMenus.h"
+#include "app/KoUtils.h"
+#include "document/KoDocumentLogic.h"
+#include "document/RSashLayoutWindow.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/menu.h>
+#include <wx/scrolbar.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+namespace {
+
+// The texts of a Window menu's document entries and where the check mark is.
+std::vector<std::string> WindowEntries(KoDocument* document, int* checked = nullptr)
+{
+    std::vector<std::string> texts;
+    wxMenu* menu = document->mWindowMenu;
+    const size_t documents = menu->GetMenuItemCount() - size_t(kWindowMenuTrailingCount);
+    for (size_t i = 0; i < documents; ++i) {
+        wxMenuItem* item = menu->FindItemByPosition(i);
+        EXPECT_EQ(item->GetId(), int(512 + i));
+        texts.push_back(item->GetItemLabelText().utf8_string());
+        if (checked && item->IsChecked())
+            *checked = int(i);
+    }
+    return texts;
+}
+
+TEST_F(KoAppTest, NewWindowsCascadeAndStartAgainAfterTwelve)
+{
+    std::vector<KoDocument*> documents;
+    for (int i = 0; i < 13; ++i)
+        documents.push_back(NewDocument());
+    KoScreenBounds screen;
+    GetWindowPositionBounds(&screen.left, &screen.top, &screen.right, &screen.bottom);
+    const KoRect first = KoCascadeRect(screen, 0);
+    EXPECT_EQ(documents[0]->GetPosition(), wxPoint(first.x, first.y));
+    EXPECT_EQ(documents[1]->GetPosition(), documents[0]->GetPosition() + wxPoint(20, 20));
+    EXPECT_EQ(documents[11]->GetPosition(), documents[0]->GetPosition() + wxPoint(220, 220));
+    EXPECT_EQ(documents[12]->GetPosition(), documents[0]->GetPosition());
+    EXPECT_EQ(documents[12]->GetSize(), documents[0]->GetSize());
+}
+
+TEST_F(KoAppTest, UntitledNumbersAreNeverReused)
+{
+    KoDocument* first = NewDocument();
+    const int number = KoDocument::untitledCount;
+    EXPECT_EQ(first->GetTitle(), KoUntitledTitle(number));
+    first->Close();
+    FlushDestroyed();
+    KoDocument* second = NewDocument();
+    EXPECT_EQ(second->GetTitle(), "Untitled " + std::to_string(number + 1));
+}
+
+TEST_F(KoAppTest, WindowMenuListsEveryDocumentAboveItsFixedEntries)
+{
+    KoDocument* a = NewDocument();
+    KoDocument* b = NewDocument();
+    KoDocument* c = NewDocument();
+    // Each window's menu was brought up to date when it was made.
+    EXPECT_EQ(WindowEntries(a).size(), 1u);
+    int checked = -1;
+    EXPECT_EQ(WindowEntries(c, &checked),
+              (std::vector<std::string>{a->GetTitle().utf8_string(), b->GetTitle().utf8_string(),
+                                        c->GetTitle().utf8_string()}));
+    EXPECT_EQ(checked, 2);
+
+    a->Close();
+    b->Close();
+    FlushDestroyed();
+    c->DoActivate(true);
+    checked = -1;
+    EXPECT_EQ(WindowEntries(c, &checked), std::vector<std::string>{c->GetTitle().utf8_string()});
+    EXPECT_EQ(checked, 0);
+    EXPECT_EQ(c->mWindowMenu->GetMenuItemCount(), 1u + 6u);
+    // The fixed entries stay at the foot.
+    EXPECT_TRUE(c->mWindowMenu->FindItemByPosition(1)->IsSeparator());
+    EXPECT_EQ(c->mWindowMenu->FindItemByPosition(6)->GetId(), kCmdShowConsole);
+
+    // A new document shows up in the others' menus when they are activated.
+    KoDocument* d = NewDocument();
+    c->DoActivate(true);
+    EXPECT_EQ(WindowEntries(c, &checked),
+              (std::vector<std::string>{c->GetTitle().utf8_string(), d->GetTitle().utf8_string()}));
+    EXPECT_EQ(checked, 0);
+}
+
+TEST_F(KoAppTest, ActivationOrdersTheDocumentsAndMakesOneCurrent)
+{
+    KoDocument* a = NewDocument();
+    KoDocument* b = NewDocument();
+    KoDocument* c = NewDocument();
+    a->DoActivate(true);
+    EXPECT_EQ(KoDocument::sCurrentDocument, a);
+    EXPECT_EQ(KoUndoManager::Current(), a->UndoManager());
+    EXPECT_EQ(wxTheApp->GetTopWindow(), a);
+    EXPECT_EQ(KoDocument::sAllDocuments, (KoDocumentArray{{b, c, a}}));
+    EXPECT_EQ(KoDocument::sWindowList, (KoDocumentArray{{a, b, c}}));
+
+    // A real activate event does the same.
+    wxActivateEvent activate(wxEVT_ACTIVATE, true, b->GetId());
+    activate.SetEventObject(b);
+    b->ProcessWindowEvent(activate);
+    EXPECT_EQ(KoDocument::sCurrentDocument, b);
+    EXPECT_EQ(KoDocument::sAllDocuments, (KoDocumentArray{{c, a, b}}));
+
+    b->DoActivate(false);
+    EXPECT_EQ(KoDocument::sCurrentDocument, nullptr);
+    EXPECT_EQ(KoUndoManager::Current(), nullptr);
+
+    // Closing a background document leaves the active one current.
+    c->DoActivate(true);
+    a->Close();
+    EXPECT_EQ(KoDocument::sCurrentDocument, c);
+    c->Close();
+    EXPECT_EQ(KoDocument::sCurrentDocument, nullptr);
+    EXPECT_EQ(KoUndoManager::Current(), nullptr);
+}
+
+TEST_F(KoAppTest, DirtyDocumentsShowTheModifiedMark)
+{
+    KoDocument* document = NewDocument();
+    const wxString title = document->GetTitle();
+    document->SetDirty(true);
+    EXPECT_TRUE(document->IsDirty());
+    EXPECT_EQ(document->wxFrame::GetTitle(), "*" + title);
+    EXPECT_EQ(document->GetTitle(), title);
+    document->SetTitle("piece.sdif");
+    EXPECT_EQ(document->wxFrame::GetTitle(), "*piece.sdif");
+    EXPECT_EQ(WindowEntries(document), std::vector<std::string>{"piece.sdif"});
+    document->SetDirty(false);
+    EXPECT_EQ(document->wxFrame::GetTitle(), "piece.sdif");
+
+    // Titles are menu text, not mnemonics.
+    document->SetTitle("Bach & Sons.sdif");
+    EXPECT_EQ(WindowEntries(document), std::vector<std::string>{"Bach & Sons.sdif"});
+}
+
+TEST_F(KoAppTest, ToolbarHasThirteenToolsWithOurIcons)
+{
+    KoDocument* document = NewDocument();
+    wxToolBar* toolbar = document->GetToolBar();
+    ASSERT_TRUE(toolbar);
+    const struct {
+        int id;
+        const char* tip;
+    } tools[] = {{5002, "New file"}, {5000, "Open file"}, {5003, "Save file"}, {-1, ""},
+                 {5007, "Undo"},     {5008, "Redo"},      {5030, "Cut"},       {5031, "Copy"},
+                 {5032, "Paste"},    {5033, "Clear"},     {5036, "Select All"}, {-1, ""},
+                 {36, "Zoom Out"},   {35, "Zoom In"},     {37, "Reset Zoom"}};
+    ASSERT_EQ(toolbar->GetToolsCount(), std::size(tools));
+    for (size_t i = 0; i < std::size(tools); ++i) {
+        const wxToolBarToolBase* tool = toolbar->GetToolByPos(int(i));
+        if (tools[i].id < 0) {
+            EXPECT_TRUE(tool->IsSeparator()) << i;
+            continue;
+        }
+        EXPECT_EQ(tool->GetId(), tools[i].id) << i;
+        EXPECT_EQ(tool->GetShortHelp(), tools[i].tip) << i;
+        EXPECT_EQ(tool->GetLabel(), wxString()) << i;
+        EXPECT_TRUE(tool->GetNormalBitmap().IsOk()) << i;
+        EXPECT_EQ(tool->GetNormalBitmap().GetSize(), wxSize(16, 16)) << i;
+        EXPECT_EQ(toolbar->GetToolEnabled(tools[i].id), tools[i].id != 5033) << i;
+    }
+    // A tool delivers the command of the menu item it stands for.
+    const size_t before = Documents().size();
+    EXPECT_TRUE(Command(toolbar, kCmdNew));
+    EXPECT_EQ(Documents().size(), before + 1);
+}
+
+TEST_F(KoAppTest, DisplayAreaIsLaidOutAndKeepsItsSashRatios)
+{
+    KoDocument* document = NewDocument();
+    document->Show();
+    document->SetClientSize(800, 500);
+    KoYieldFor(std::chrono::milliseconds(100));
+    document->DoLayout();
+
+    RSashLayoutWindow* sash = document->mSashWindow;
+    EXPECT_EQ(document->mPanel->GetSize(), document->GetClientSize());
+    EXPECT_EQ(sash->GetSize(), document->GetClientSize());
+    auto expectLayout = [&] {
+        const int border = sash->GetDefaultBorderSize() + 1;
+        const KoDocumentLayout layout =
+            KoLayoutDisplayArea(sash->GetSize().x - border, sash->GetSize().y - border,
+                                KoDocument::kScrollControlSize, KoDocument::kScrollOverlap);
+        auto rect = [](wxWindow* w) {
+            const wxRect r = w->GetRect();
+            return KoRect{r.x, r.y, r.width, r.height};
+        };
+        EXPECT_EQ(rect(document->mScroller), layout.scroller);
+        EXPECT_EQ(rect(document->mVScrollBar), layout.verticalBar);
+        EXPECT_EQ(rect(document->mHScrollBar), layout.horizontalBar);
+        EXPECT_EQ(rect(document->mZoomInFreqButton), layout.zoomInFrequency);
+        EXPECT_EQ(rect(document->mZoomOutFreqButton), layout.zoomOutFrequency);
+        EXPECT_EQ(rect(document->mZoomInTimeButton), layout.zoomInTime);
+        EXPECT_EQ(rect(document->mZoomOutTimeButton), layout.zoomOutTime);
+    };
+    expectLayout();
+    EXPECT_EQ(document->mHScrollBar->GetId(), 0);
+    EXPECT_EQ(document->mVScrollBar->GetId(), 1);
+    EXPECT_EQ(document->mZoomInTimeButton->GetId(), 31);
+    EXPECT_EQ(document->mZoomOutTimeButton->GetId(), 32);
+    EXPECT_EQ(document->mZoomInFreqButton->GetId(), 33);
+    EXPECT_EQ(document->mZoomOutFreqButton->GetId(), 34);
+    EXPECT_EQ(document->mScroller->GetName(), "scroller");
+
+    // Dragging the sash beyond the frame clamps to the client area; a drag
+    // to half the width keeps half the width when the frame grows.
+    const wxSize client = document->GetClientSize();
+    wxSashEvent drag(sash->GetId(), wxSASH_RIGHT);
+    drag.SetEventObject(sash);
+    drag.SetDragStatus(wxSASH_STATUS_OK);
+    drag.SetDragRect(wxRect(0, 0, client.x * 3, client.y * 3));
+    sash->ProcessWindowEvent(drag);
+    EXPECT_FLOAT_EQ(sash->mWidthRatio, 1.0f);
+    EXPECT_FLOAT_EQ(sash->mHeightRatio, 1.0f);
+
+    drag.SetDragRect(wxRect(0, 0, client.x / 2, client.y));
+    sash->ProcessWindowEvent(drag);
+    EXPECT_FLOAT_EQ(sash->mWidthRatio, 0.5f);
+    document->SetClientSize(1000, 600);
+    KoYieldFor(std::chrono::milliseconds(100));
+    document->DoLayout();
+    EXPECT_EQ(sash->GetSize(), wxSize(500, document->GetClientSize().y));
+    expectLayout();
+
+    // A drag that did not end within range changes nothing.
+    drag.SetDragStatus(wxSASH_STATUS_OUT_OF_RANGE);
+    drag.SetDragRect(wxRect(0, 0, 100, 100));
+    sash->ProcessWindowEvent(drag);
+    EXPECT_FLOAT_EQ(sash->mWidthRatio, 0.5f);
+}
+
+TEST_F(KoAppTest, SetPartialsInstallsTheNewSetAndResetsTheMarker)
+{
+    KoDocument* document = NewDocument();
+    Ko_ParSet* original = document->Partials();
+    std::unique_ptr<Ko_ParSet> none;
+    document->SetPartials(none, true);
+    EXPECT_EQ(document->Partials(), original);
+
+    document->mMarkerTime = 1.5f;
+    auto partials = std::make_unique<Ko_ParSet>(4, true);
+    partials->AppendElem(MakeRamp(10).release());
+    Ko_ParSet* installed = partials.get();
+    document->SetPartials(partials, false);
+    EXPECT_EQ(document->Partials(), installed);
+    EXPECT_EQ(partials, nullptr);
+    EXPECT_FLOAT_EQ(document->mMarkerTime, 1.5f);
+
+    auto again = std::make_unique<Ko_ParSet>(4, true);
+    document->SetPartials(again, true);
+    EXPECT_FLOAT_EQ(document->mMarkerTime, 0.0f);
+}
+
+TEST_F(KoAppTest, SelectionQueriesFollowTheSetAndItsSelection)
+{
+    KoDocument* document = NewDocument();
+    bool all = true;
+    // Empty set: nothing to work on.
+    EXPECT_EQ(document->CheckSelection(), nullptr);
+    EXPECT_EQ(document->CheckSelectionAll(all), nullptr);
+
+    auto partials = std::make_unique<Ko_ParSet>(4, true);
+    partials->AppendElem(MakeRamp(10).release());
+    document->SetPartials(partials, true);
+    Ko_ParSet* set = document->Partials();
+
+    // Partials without a selection: only "all" operations apply.
+    EXPECT_EQ(document->CheckSelection(), nullptr);
+    all = true;
+    EXPECT_EQ(document->CheckSelectionAll(all), set);
+    EXPECT_TRUE(all);
+    all = false;
+    EXPECT_EQ(document->CheckSelectionAll(all), nullptr);
+
+    // With a selection: the selected points.
+    set->SelectAll();
+    EXPECT_EQ(document->CheckSelection(), set);
+    all = true;
+    EXPECT_EQ(document->CheckSelectionAll(all), set);
+    EXPECT_FALSE(all);
+}
+
+TEST_F(KoAppTest, StatusTextGoesToTheCurrentDocument)
+{
+    KoDocument* document = NewDocument();
+    KoApp::SetCurrentStatusText("nobody is current");
+    EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), wxString());
+    document->DoActivate(true);
+    KoApp::SetCurrentStatusText("Arrow tool");
+    EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), "Arrow tool");
+    EXPECT_EQ(document->GetStatusBar()->GetFieldsCount(), 1);
+}
+
+}
