@@ -104,7 +104,12 @@ bool KoApp::OnInit()
     for (int i = 1; i < argc; ++i)
         files.push_back(argv[i]);
     OpenStartupArguments(files);
+    FinishStartup();
+    return true;
+}
 
+void KoApp::FinishStartup()
+{
     if (mNewDocumentPending) {
         mNewDocumentPending = false;
         wxCommandEvent unused;
@@ -119,7 +124,6 @@ bool KoApp::OnInit()
     config->Write("default-threshold", -90.0);
 
     mStartingUp = false;
-    return true;
 }
 
 void KoApp::CreateSharedWindows()
@@ -146,6 +150,7 @@ int KoApp::OnExit()
 {
     delete wxConfigBase::Set(nullptr);
     LoggingOn();
+    wxApp::OnExit();
     return 0;
 }
 
@@ -278,7 +283,14 @@ void KoApp::DoOpen(const wxString& path)
     }
     KoDocument* document = KoDocument::CreateNewKoDocument();
     StOpenProgressDialog progress("Open", "Opening file...");
-    if (document->DoImportData(path, true))
+    bool opened = false;
+    try {
+        opened = document->DoImportData(path, true);
+    } catch (...) {
+        document->Destroy();  // no hidden document stays behind in the lists
+        throw;
+    }
+    if (opened)
         document->Show();
     else
         document->Destroy();

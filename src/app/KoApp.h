@@ -41,8 +41,12 @@ public:
     // Shows the no-document window exactly while no document window exists.
     static void UpdateNoDocumentFrame();
 
-    // The operating system's events and their Linux stand-ins.
+    // The operating system's events and their Linux stand-ins. Start-up
+    // hands the command line's files to OpenStartupArguments, then ends with
+    // FinishStartup: the pending new document, the configuration lines, and
+    // the end of mStartingUp.
     void OpenStartupArguments(const std::vector<wxString>& files);
+    void FinishStartup();
     void MacOpenFile(const wxString& path);
     void MacNewFile();
     int MacHandleAEQuit();
