@@ -194,29 +194,16 @@ bool SetupSegment(const Ko_Par& partial, int partialIndex, double slotStartTime,
     return true;
 }
 
-bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, bool allPartials)
+void SynthesizeWithPhaseSlots(const Ko_ParSet& set, double R, bool allPartials,
+                              const KoPhaseSlotSink& sink)
 {
-    const int rate = sampleRate >= 1.0 && sampleRate < double(std::numeric_limits<int>::max())
-        ? int(sampleRate)
-        : 0;
-    StSoundFile file(KoOpenSoundFileForWriting(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, rate));
-    if (!file) {
-        KoLog("Error opening output sound file");
-        return false;
-    }
-    KoLog("Output file opened successfully");
-    KoProgressDialogScope dialog("Synthesizing", "Synthesizing file...");
-    if (!set)
-        return true;
-
-    const double R = rate;
-    const double slotsPerSecond = set->timeSlotsPerSecond;
+    const double slotsPerSecond = set.timeSlotsPerSecond;
     const int slotLength = int(R / slotsPerSecond + 1.5);
     std::vector<float> buffer(static_cast<size_t>(slotLength));
     std::unordered_map<int, oscil_state> oscillators;
     NoiseSource random;
-    const int64_t slotCount = int64_t(set->timeSet.size());
-    const int32_t partialCount = set->PartialCount();
+    const int64_t slotCount = int64_t(set.timeSet.size());
+    const int32_t partialCount = set.PartialCount();
     int previousSlotEnd = 0;
 
     for (int64_t i = 0; i < slotCount; ++i) {
@@ -226,10 +213,10 @@ bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, 
         const int slotEnd = RoundToSample(double(i + 1) / slotsPerSecond * R);
         previousSlotEnd = slotEnd;
 
-        for (const uint32_t index : set->timeSet[size_t(i)]) {
+        for (const uint32_t index : set.timeSet[size_t(i)]) {
             if (index >= uint32_t(partialCount))
                 continue;
-            const Ko_Par& partial = *set->Partial(int32_t(index));
+            const Ko_Par& partial = *set.Partial(int32_t(index));
             if (partial.PointCount() < 2 || (!allPartials && !partial.HasSelection()))
                 continue;
             auto found = oscillators.find(int(index));
@@ -247,12 +234,35 @@ bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, 
         }
 
         const int count = std::min(std::max(slotEnd - slotStart, 0), slotLength);
-        if (sf_write_float(file.Get(), buffer.data(), count) != count) {
-            KoLog("Error writing output sound file: %s", sf_strerror(file.Get()));
-            return false;
-        }
-        if (!SetReadProgress(i, slotCount, false))
-            break;
+        if (!sink(buffer.data(), count, i, slotCount))
+            return;
     }
-    return true;
+}
+
+bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, bool allPartials)
+{
+    const int rate = sampleRate >= 1.0 && sampleRate < double(std::numeric_limits<int>::max())
+        ? int(sampleRate)
+        : 0;
+    StSoundFile file(KoOpenSoundFileForWriting(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, rate));
+    if (!file) {
+        KoLog("Error opening output sound file");
+        return false;
+    }
+    KoLog("Output file opened successfully");
+    KoProgressDialogScope dialog("Synthesizing", "Synthesizing file...");
+    if (!set)
+        return true;
+
+    bool written = true;
+    SynthesizeWithPhaseSlots(*set, double(rate), allPartials,
+                             [&](const float* samples, int count, int64_t slot, int64_t slotCount) {
+                                 if (sf_write_float(file.Get(), samples, count) != count) {
+                                     KoLog("Error writing output sound file: %s", sf_strerror(file.Get()));
+                                     written = false;
+                                     return false;
+                                 }
+                                 return SetReadProgress(slot, slotCount, false);
+                             });
+    return written;
 }

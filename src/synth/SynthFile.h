@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class Ko_Par;
@@ -48,3 +50,12 @@ bool SetupSegment(const Ko_Par& partial, int partialIndex, double slotStartTime,
 // when the file cannot be created or written (logged); a cancel leaves a
 // valid, shorter file and returns true.
 bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, bool allPartials);
+
+// Receives the samples of one time slot (count samples, slot index, slot
+// count); returns false to stop the rendering.
+using KoPhaseSlotSink = std::function<bool(const float* samples, int count, int64_t slot, int64_t slotCount)>;
+
+// SynthWithPhase's rendering without the file: every time slot's samples in
+// order, so that sample s of the concatenation is time s / R.
+void SynthesizeWithPhaseSlots(const Ko_ParSet& set, double R, bool allPartials,
+                              const KoPhaseSlotSink& sink);
