@@ -1,13 +1,13 @@
 #include "synth/IFFT.h"
 
 #include "analysis/KoFFT.h"
-#include "base/KoLog.h"
 
 #include <atomic>
 #include <cmath>
 #include <complex>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -141,39 +141,37 @@ const float* const noise_filter_imag = gTables.filterImag;
 float* make_oversampled_window(int N, int O, int K, float** outReal, float** outImag)
 {
     const int64_t size = int64_t(N) * O;
-    if (size <= 0 || K < 0 || size > (int64_t(1) << 24))
+    if (N <= 0 || O <= 0 || K < 0 || size > (int64_t(1) << 24))
         return nullptr;
     const int L = O * (K + 1);
     const int h = L / 2;
-    if (h >= size)
-        return nullptr;
 
-    KoFFT fft{int(size)};
-    if (!fft.Ready()) {
-        KoLog("error setting up inverse window");
-        return nullptr;
-    }
-    float* re = fft.Real();
-    float* im = fft.Imag();
-    std::fill(re, re + size, 0.0f);
-    std::fill(im, im + size, 0.0f);
+    // Bin m of the window's N * O-point DFT (zero-padded) is W(m / O). Only
+    // h + 1 bins are needed, so they are summed directly in double
+    // precision: cheaper than planning an FFT of N * O points, and exact.
+    std::vector<double> window(static_cast<size_t>(N));
     for (int n = 0; n < N; ++n)
-        re[n] = float(0.54 - 0.46 * std::cos(kTwoPi * n / N));
-    fft.DFT(re, im);
+        window[size_t(n)] = 0.54 - 0.46 * std::cos(kTwoPi * n / N);
+    std::vector<std::complex<double>> bins(static_cast<size_t>(h + 1));
+    for (int m = 0; m <= h; ++m) {
+        std::complex<double> sum = 0.0;
+        for (int n = 0; n < N; ++n)
+            sum += window[size_t(n)] * std::polar(1.0, -kTwoPi * double(m) * n / double(size));
+        bins[size_t(m)] = sum;
+    }
 
     auto tableReal = std::make_unique<float[]>(size_t(L));
     auto tableImag = std::make_unique<float[]>(size_t(L));
-    // Bin m of the long FFT is the window's spectrum W at m / O bins, and
     // W(-x) = conj(W(x)) for a real window.
     for (int c = 0; c < h; ++c) {
-        tableReal[c] = re[h - c];
-        tableImag[c] = -im[h - c];
+        tableReal[c] = float(bins[size_t(h - c)].real());
+        tableImag[c] = float(-bins[size_t(h - c)].imag());
     }
-    tableReal[h] = re[0];
+    tableReal[h] = float(bins[0].real());
     tableImag[h] = 0.0f;
     for (int c = h + 1; c < L; ++c) {
-        tableReal[c] = re[c - h];
-        tableImag[c] = im[c - h];
+        tableReal[c] = float(bins[size_t(c - h)].real());
+        tableImag[c] = float(bins[size_t(c - h)].imag());
     }
     *outImag = tableImag.release();
     *outReal = tableReal.release();

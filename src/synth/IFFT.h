@@ -49,7 +49,7 @@ extern const float kLowpassY[4];
 // Drawn at bin k with offset k - f, it makes the IFFT a windowed sinusoid of
 // frequency f bins. Allocates both tables with new[] and hands
 // them to the caller (*outReal, *outImag); returns *outReal, or null (and no
-// output) when N * O is 0 or the FFT cannot be made.
+// output) when N * O is 0.
 float* make_oversampled_window(int N, int O, int K, float** outReal, float** outImag);
 
 // tri[N/8 + i] = i / (3N/8) rising, then falling back to 0 over the next
