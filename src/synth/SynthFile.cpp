@@ -4,6 +4,7 @@
 #include "base/KoProgress.h"
 #include "model/Ko_ParSet.h"
 #include "synth/IFFT.h"
+#include "synth/KoClampToInt.h"
 #include "synth/KoSoundFileOut.h"
 
 #include <algorithm>
@@ -19,18 +20,10 @@ constexpr double kTwoPi = 6.283185307179586476925286766559;
 // Scales the noise low-pass's output for inputs spread evenly over -1 ... 1.
 constexpr double kNoiseScale = 0.00012864661;
 
-// Rounding as the sample grid does it: the integer part of x + 0.5, held to
-// int's range (NaN gives 0).
+// Rounding as the sample grid does it: the integer part of x + 0.5.
 int RoundToSample(double x)
 {
-    const double shifted = x + 0.5;
-    if (!(shifted == shifted))
-        return 0;
-    if (shifted >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (shifted <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(shifted);
+    return KoClampToInt(x + 0.5);
 }
 
 // The noise's random source: 31-bit values from a fixed seed, so a file

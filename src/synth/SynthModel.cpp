@@ -4,12 +4,12 @@
 #include "base/KoLog.h"
 #include "model/Ko_ParSet.h"
 #include "synth/IFFT.h"
+#include "synth/KoClampToInt.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 
 SynthModel* gSynthControl = nullptr;
 
@@ -23,19 +23,6 @@ constexpr double kNewFrequencyBackoff = 1.9634954;
 constexpr double kPhaseFoldLimit = 10000.0;  // radians
 // Values of one point the engine reads; wider partials are not played.
 constexpr int kMaxPointWidth = 64;
-
-// Truncation toward zero that stays defined for any double: NaN gives 0,
-// values beyond int's range give its ends.
-int TruncToInt(double x)
-{
-    if (!(x == x))
-        return 0;
-    if (x >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (x <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(x);
-}
 
 // Releases the set's lock on every path out of the locked section.
 class TryLockedSet {
@@ -101,9 +88,9 @@ bool SynthModel::Init(Ko_ParSet* set)
         for (int32_t i = 0; i < set->PartialCount(); ++i)
             end = std::max(end, set->Partial(i)->endTime);
     }
-    const int samples = TruncToInt(double(mTimeStretch) * kSampleRate * (double(end) - start));
-    mBlocksLeft = std::max(0, TruncToInt(0.5 + double(samples) / kHopSize - 1.0));
-    mPosition = TruncToInt(0.5 + double(start) * kSampleRate + kHopSize);
+    const int samples = KoClampToInt(double(mTimeStretch) * kSampleRate * (double(end) - start));
+    mBlocksLeft = std::max(0, KoClampToInt(0.5 + double(samples) / kHopSize - 1.0));
+    mPosition = KoClampToInt(0.5 + double(start) * kSampleRate + kHopSize);
 
     if (!mBuffersReady) {
         float* tableReal = nullptr;
@@ -260,10 +247,10 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
                 }
                 const float t = scrubbing ? scrubTime : float(mPosition / kSampleRate);
                 if (scrubbing || mResync) {
-                    const int samples = TruncToInt(double(stretch) * kSampleRate * (double(mEndTime) - t));
-                    mBlocksLeft = TruncToInt(double(samples) / kHopSize + 0.5 - 1.0);
+                    const int samples = KoClampToInt(double(stretch) * kSampleRate * (double(mEndTime) - t));
+                    mBlocksLeft = KoClampToInt(double(samples) / kHopSize + 0.5 - 1.0);
                     if (scrubbing)
-                        mPosition = TruncToInt(kSampleRate * t);
+                        mPosition = KoClampToInt(kSampleRate * t);
                     mResync = false;
                 }
                 mCurrentTime = t;
@@ -286,7 +273,7 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
             if (stretch == 1.0f)
                 mPosition += kHopSize;
             else
-                mPosition = TruncToInt(mPosition + kHopSize * (1.0 / stretch) + 0.5);
+                mPosition = KoClampToInt(mPosition + kHopSize * (1.0 / stretch) + 0.5);
             mBlocksLeft -= 1;
         }
         mBlockSelector = !mBlockSelector;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ std::vector<double> RenderSlots(const Ko_ParSet& set, double rate = kRate)
         return true;
     });
     return samples;
+}
+
+// A set of one steady 440 Hz partial from 0 to `end` seconds.
+std::unique_ptr<Ko_ParSet> SteadySet(float end)
+{
+    auto set = std::make_unique<Ko_ParSet>(0, true);
+    AddSteadyPartial(*set, 0.0f, end, 440.0f, 0.5f);
+    set->UpdateTimeSet();
+    return set;
 }
 
 double Wrap(double phase)
@@ -206,9 +216,8 @@ TEST(SynthWithPhaseTest, WritesAiffWithProgressDialogAndLog)
         std::vector<std::string> opened;
         int closed = 0;
     };
-    Ko_ParSet set(0, true);
-    AddSteadyPartial(set, 0.0f, 2.0f, 440.0f, 0.5f);
-    set.UpdateTimeSet();
+    const auto owned = SteadySet(2.0f);
+    Ko_ParSet& set = *owned;
     KoTempDir dir;
     KoLogCapture log;
     DialogCapture progress;
@@ -231,9 +240,8 @@ TEST(SynthWithPhaseTest, WritesAiffWithProgressDialogAndLog)
 
 TEST(SynthWithPhaseTest, CancelLeavesAValidShorterFile)
 {
-    Ko_ParSet set(0, true);
-    AddSteadyPartial(set, 0.0f, 2.0f, 440.0f, 0.5f);
-    set.UpdateTimeSet();
+    const auto owned = SteadySet(2.0f);
+    Ko_ParSet& set = *owned;
     KoTempDir dir;
     KoProgressCapture progress;
     progress.cancelled = true;  // Cancel pressed during the first slot
@@ -264,9 +272,8 @@ TEST(SynthWithPhaseTest, OnlySelectedPartialsWhenAsked)
 
 TEST(SynthWithPhaseTest, UncreatableFileIsReported)
 {
-    Ko_ParSet set(0, true);
-    AddSteadyPartial(set, 0.0f, 0.5f, 440.0f, 0.5f);
-    set.UpdateTimeSet();
+    const auto owned = SteadySet(0.5f);
+    Ko_ParSet& set = *owned;
     KoTempDir dir;
     KoLogCapture log;
     for (double rate : {44100.0, 0.0, -1.0, 1e12, double(NAN)}) {

@@ -35,6 +35,14 @@ protected:
         return blocks;
     }
 
+    // Plays one steady partial from 0 to `end` seconds.
+    void PlaySteady(float end, float hz = 1000.0f)
+    {
+        AddSteadyPartial(set, 0.0f, end, hz, 0.5f);
+        set.UpdateTimeSet();
+        ASSERT_TRUE(engine.Init(&set));
+    }
+
     // The left channel of `blocks` buffers.
     std::vector<double> Render(int blocks)
     {
@@ -85,9 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, EngineBlockCountTest,
 
 TEST_F(EngineTest, OtherBufferSizesStopTheStream)
 {
-    AddSteadyPartial(set, 0.0f, 2.0f, 440.0f, 0.5f);
-    set.UpdateTimeSet();
-    ASSERT_TRUE(engine.Init(&set));
+    PlaySteady(2.0f, 440.0f);
     EXPECT_EQ(Buffer(256), 1);
     EXPECT_STREQ(engine.Status(), "Hop size inavlid: framesPerBuffer = 256, hopSize = 192");
     for (float sample : output)
@@ -218,9 +224,7 @@ TEST_F(EngineTest, AtMost512PartialsPerBlock)
 
 TEST_F(EngineTest, HeldLockGivesASilentBlock)
 {
-    AddSteadyPartial(set, 0.0f, 2.0f, 1000.0f, 0.5f);
-    set.UpdateTimeSet();
-    ASSERT_TRUE(engine.Init(&set));
+    PlaySteady(2.0f);
     Render(20);
     const float time = engine.mCurrentTime;
     const int position = engine.Position();
@@ -252,9 +256,7 @@ TEST_F(EngineTest, HeldLockGivesASilentBlock)
 
 TEST_F(EngineTest, ScrubbingFreezesThePosition)
 {
-    AddSteadyPartial(set, 0.0f, 2.0f, 1000.0f, 0.5f);
-    set.UpdateTimeSet();
-    ASSERT_TRUE(engine.Init(&set));
+    PlaySteady(2.0f);
     engine.mScrubTime = 1.0f;
     Render(2000);  // far more than the set's blocks: scrubbing never ends by itself
     EXPECT_EQ(engine.mCurrentTime, 1.0f);
@@ -268,9 +270,7 @@ TEST_F(EngineTest, ScrubbingFreezesThePosition)
 
 TEST_F(EngineTest, SpeedChangeResyncsTheBlocksLeft)
 {
-    AddSteadyPartial(set, 0.0f, 2.0f, 1000.0f, 0.5f);
-    set.UpdateTimeSet();
-    ASSERT_TRUE(engine.Init(&set));
+    PlaySteady(2.0f);
     Render(229);
     // Half way: at half speed the rest takes twice as long.
     engine.mTimeStretch = 2.0f;
@@ -284,9 +284,7 @@ TEST_F(EngineTest, SpeedChangeResyncsTheBlocksLeft)
 
 TEST_F(EngineTest, PitchAndVolumeApplyAtTheNextBlock)
 {
-    AddSteadyPartial(set, 0.0f, 2.0f, 1000.0f, 0.5f);
-    set.UpdateTimeSet();
-    ASSERT_TRUE(engine.Init(&set));
+    PlaySteady(2.0f);
     Render(10);
     engine.mPitchFactor = 2.0f;
     engine.mVolume = 0.5f;
