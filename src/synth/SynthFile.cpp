@@ -70,26 +70,42 @@ bool RenderSlot(const Ko_Par& partial, int index, double rate, int slotStart, in
         if (state.sample >= slotEnd)
             return true;
 
+        // A run of samples inside both the segment and the slot, kept in
+        // locals so the loop carries no checks.
+        const int run = std::min(state.segmentEndSample, slotEnd) - state.sample;
         double amplitude = state.amplitude;
+        double amplitudeStep = state.amplitudeStep;
+        double phase = state.phase;
+        double phaseStep = state.phaseStep;
+        double phaseStepChange = state.phaseStepChange;
         double noise = state.noise;
-        if (noise > 0.0) {
-            if (noise > 1.0)
-                noise = 1.0;
-            const float x = float(2.0 * (double(random.Next()) / 2147483648.0) - 1.0);
-            const float y = LowpassStep(x, state.filterState);
-            amplitude *= std::sqrt(1.0 - noise) + std::sqrt(2.0 * noise) * y * kNoiseScale;
+        const bool noisy = noise > 0.0 || noise + run * state.noiseStep > 0.0;
+        const bool inside = state.sample - slotStart >= 0 && state.sample - slotStart + run <= bufferLength;
+        for (int i = 0; i < run; ++i) {
+            double level = amplitude;
+            if (noisy && noise > 0.0) {
+                const double share = noise > 1.0 ? 1.0 : noise;
+                const float x = float(2.0 * (double(random.Next()) / 2147483648.0) - 1.0);
+                const float y = LowpassStep(x, state.filterState);
+                level *= std::sqrt(1.0 - share) + std::sqrt(2.0 * share) * y * kNoiseScale;
+            }
+            const int d = state.sample - slotStart + i;
+            if (inside || (d >= 0 && d < bufferLength))
+                buffer[size_t(d)] += float(level * std::cos(phase));
+            amplitude += amplitudeStep;
+            amplitudeStep += state.amplitudeStepChange;
+            phase += phaseStep;
+            phaseStep += phaseStepChange;
+            phaseStepChange += state.phaseThirdDifference;
+            noise += state.noiseStep;
         }
-        const int d = state.sample - slotStart;
-        if (d >= 0 && d < bufferLength)
-            buffer[size_t(d)] += float(amplitude * std::cos(state.phase));
-
-        state.amplitude += state.amplitudeStep;
-        state.amplitudeStep += state.amplitudeStepChange;
-        state.phase += state.phaseStep;
-        state.phaseStep += state.phaseStepChange;
-        state.phaseStepChange += state.phaseThirdDifference;
-        state.noise += state.noiseStep;
-        state.sample += 1;
+        state.amplitude = amplitude;
+        state.amplitudeStep = amplitudeStep;
+        state.phase = phase;
+        state.phaseStep = phaseStep;
+        state.phaseStepChange = phaseStepChange;
+        state.noise = noise;
+        state.sample += run;
     }
 }
 
