@@ -10,12 +10,16 @@
 #include "app/KoUtils.h"
 #include "document/KoDocumentLogic.h"
 #include "document/RSashLayoutWindow.h"
+#include "synth/SynthModel.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
 #include <wx/scrolbar.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -261,6 +265,44 @@ TEST_F(KoAppTest, SetPartialsInstallsTheNewSetAndResetsTheMarker)
     auto again = std::make_unique<Ko_ParSet>(4, true);
     document->SetPartials(again, true);
     EXPECT_FLOAT_EQ(document->mMarkerTime, 0.0f);
+}
+
+// The engine holds a plain pointer to the set it plays: a document stops
+// playback of its set before it replaces it or goes away.
+TEST_F(KoAppTest, ReplacingOrClosingADocumentStopsItsPlayback)
+{
+    // An audio device that takes everything and plays nothing, read by
+    // PortAudio from HOME when it starts.
+    KoTempDir audioHome;
+    std::ofstream(audioHome.File(".asoundrc")) << "pcm.!default { type null }\n";
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", audioHome.Path().c_str(), 1);
+
+    auto longSet = [] {
+        auto partials = std::make_unique<Ko_ParSet>(4, true);
+        partials->AppendElem(MakeRamp(1000, 0, 1.0f, 440).release());  // 1000 s
+        partials->UpdateTimeSet();
+        return partials;
+    };
+    KoDocument* document = NewDocument();
+    auto first = longSet();
+    document->SetPartials(first, true);
+    ASSERT_TRUE(gSynthControl);
+    gSynthControl->mStartTime = -1;
+    ASSERT_TRUE(SynthModel::ToggleSynthPlay(document->Partials())) << KoLastAudioErrorText();
+    EXPECT_TRUE(gSynthControl->mPlaying);
+
+    auto second = longSet();
+    document->SetPartials(second, true);
+    EXPECT_FALSE(gSynthControl->mPlaying);
+    EXPECT_EQ(gSynthControl->mPlaySet, nullptr);
+
+    ASSERT_TRUE(SynthModel::ToggleSynthPlay(document->Partials()));
+    EXPECT_TRUE(gSynthControl->mPlaying);
+    document->Close();
+    EXPECT_FALSE(gSynthControl->mPlaying);
+    EXPECT_EQ(gSynthControl->mPlaySet, nullptr);
+    setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(KoAppTest, SelectionQueriesFollowTheSetAndItsSelection)
