@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include <cstring>
+#include <memory>
 
 int kWindowMenuTrailingCount = 0;
 
@@ -237,6 +238,27 @@ wxMenuBar* KoMakeMenus(wxMenu*& windowMenu, std::vector<wxAcceleratorEntry>& acc
     for (const KoAcceleratorSpec& key : KoAcceleratorSpecs())
         accelerators.emplace_back(key.flags, key.keyCode, key.command);
     return bar;
+}
+
+namespace {
+void AppendTextLikeShortcuts(const wxMenu* menu, std::vector<wxAcceleratorEntry>& accelerators)
+{
+    for (const wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSubMenu()) {
+            AppendTextLikeShortcuts(item->GetSubMenu(), accelerators);
+            continue;
+        }
+        std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (accel && accel->GetFlags() == wxACCEL_SHIFT && accel->GetKeyCode() > ' ' && accel->GetKeyCode() < 127)
+            accelerators.emplace_back(wxACCEL_SHIFT, accel->GetKeyCode(), item->GetId());
+    }
+}
+}
+
+void KoAppendTextLikeShortcuts(const wxMenuBar* bar, std::vector<wxAcceleratorEntry>& accelerators)
+{
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+        AppendTextLikeShortcuts(bar->GetMenu(i), accelerators);
 }
 
 wxMenuBar* KoMakeNoDocumentMenus()

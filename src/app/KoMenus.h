@@ -47,6 +47,11 @@ extern int kWindowMenuTrailingCount;
 // appends the extra accelerators to the caller's list.
 wxMenuBar* KoMakeMenus(wxMenu*& windowMenu, std::vector<wxAcceleratorEntry>& accelerators);
 
+// GTK takes a Shift+letter key as typed text before the menus see it, so
+// menu shortcuts of that kind never fire there. Appends an accelerator entry
+// for each such shortcut of the menu bar, for the frame's own table.
+void KoAppendTextLikeShortcuts(const wxMenuBar* bar, std::vector<wxAcceleratorEntry>& accelerators);
+
 // The menu of the window shown while no document is open: New, Open,
 // Analyze Sound File and Exit.
 wxMenuBar* KoMakeNoDocumentMenus();

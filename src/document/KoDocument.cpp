@@ -119,6 +119,7 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
 
     std::vector<wxAcceleratorEntry> keys;
     wxMenuBar* menus = KoMakeMenus(mWindowMenu, keys);
+    KoAppendTextLikeShortcuts(menus, keys);
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     SetMinSize(wxSize(420, 240));
 

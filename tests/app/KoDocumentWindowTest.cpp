@@ -17,6 +17,7 @@
 #include <wx/scrolbar.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -343,6 +344,47 @@ TEST_F(KoAppTest, StatusTextGoesToTheCurrentDocument)
     KoApp::SetCurrentStatusText("Arrow tool");
     EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), "Arrow tool");
     EXPECT_EQ(document->GetStatusBar()->GetFieldsCount(), 1);
+}
+
+}
+
+namespace {
+
+// Keys pressed over a document window deliver their commands, once each: the
+// extra accelerators and the shortcuts of the menu items (Shift+letter ones
+// too, which GTK would take as typed text).
+TEST_F(KoAppTest, KeysDeliverTheirCommands)
+{
+    KoDocument* document = NewDocument();
+    document->SetSize(100, 100, 800, 500);
+    document->Raise();
+    ASSERT_TRUE(KoYieldUntil([&] { return document->IsShownOnScreen(); }));
+    KoYieldFor(std::chrono::milliseconds(200));
+
+    std::vector<int> received;
+    document->Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
+        received.push_back(event.GetId());
+        event.Skip();
+    });
+    const struct {
+        int key;
+        int modifiers;
+        int command;
+    } keys[] = {
+        {'a', wxMOD_NONE, 2200},        {'b', wxMOD_NONE, 2209},       {WXK_LEFT, wxMOD_NONE, 43},
+        {WXK_PAGEUP, wxMOD_NONE, 48},   {WXK_HOME, wxMOD_NONE, 50},     {WXK_DOWN, wxMOD_ALT, 49},
+        {WXK_RIGHT, wxMOD_CONTROL, 31}, {']', wxMOD_CONTROL, 35},      {'T', wxMOD_SHIFT, 70},
+    };
+    wxUIActionSimulator user;
+    user.MouseMove(document->mScroller->GetScreenRect().GetPosition() + wxPoint(50, 50));
+    KoYieldFor(std::chrono::milliseconds(100));
+    for (const auto& k : keys) {
+        received.clear();
+        user.Char(k.key, k.modifiers);
+        KoYieldUntil([&] { return !received.empty(); }, std::chrono::seconds(2));
+        KoYieldFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(received, std::vector<int>{k.command}) << "key " << k.key << " modifiers " << k.modifiers;
+    }
 }
 
 }
