@@ -57,18 +57,18 @@ bool memcof(const float* data, int n, float* d, int p, float* meanSquare, float*
         const int terms = n - stage;
         float numerators[kLanes] = {};
         float denominators[kLanes] = {};
-        int j = 0;
-        for (; j + kLanes <= terms; j += kLanes) {
+        int term = 0;
+        for (; term + kLanes <= terms; term += kLanes) {
             for (int lane = 0; lane < kLanes; ++lane) {
-                const float f = forward[j + lane];
-                const float b = backward[j + lane];
+                const float f = forward[term + lane];
+                const float b = backward[term + lane];
                 numerators[lane] += f * b;
                 denominators[lane] += f * f + b * b;
             }
         }
-        for (int lane = 0; j < terms; ++j, ++lane) {
-            numerators[lane] += forward[j] * backward[j];
-            denominators[lane] += forward[j] * forward[j] + backward[j] * backward[j];
+        for (int lane = 0; term < terms; ++term, ++lane) {
+            numerators[lane] += forward[term] * backward[term];
+            denominators[lane] += forward[term] * forward[term] + backward[term] * backward[term];
         }
         const float numerator = (numerators[0] + numerators[1]) + (numerators[2] + numerators[3]);
         const float denominator = (denominators[0] + denominators[1]) + (denominators[2] + denominators[3]);
@@ -82,7 +82,24 @@ bool memcof(const float* data, int n, float* d, int p, float* meanSquare, float*
         if (stage == p)
             return true;
         std::copy(d, d + stage, previous);
-        for (int j = 0; j < n - stage - 1; ++j) {
+        // f[j] -= e b[j] and b[j] = b[j + 1] - e f[j + 1], all from the values
+        // before this update; a block's values are read before any is
+        // written, which lets the block be computed as one vector.
+        const int updates = n - stage - 1;
+        int j = 0;
+        for (; j + kLanes <= updates; j += kLanes) {
+            float newForward[kLanes];
+            float newBackward[kLanes];
+            for (int lane = 0; lane < kLanes; ++lane) {
+                newForward[lane] = forward[j + lane] - reflection * backward[j + lane];
+                newBackward[lane] = backward[j + lane + 1] - reflection * forward[j + lane + 1];
+            }
+            for (int lane = 0; lane < kLanes; ++lane) {
+                forward[j + lane] = newForward[lane];
+                backward[j + lane] = newBackward[lane];
+            }
+        }
+        for (; j < updates; ++j) {
             forward[j] -= reflection * backward[j];
             backward[j] = backward[j + 1] - reflection * forward[j + 1];
         }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -230,6 +231,20 @@ TEST_F(AnalysisTest, TwoCloseSinesStayApart)
                 EXPECT_NEAR(p.frequency, frequencies[i], 0.01) << i << " " << p.time;
             }
         }
+    }
+}
+
+TEST_F(AnalysisTest, TheSameSoundGivesTheSamePartialsEveryTime)
+{
+    const std::string path = KoMakeTestSound(dir, "tone.wav", "1 sine 440 sine 660 remix 1v0.3,2v0.2", 2);
+    const KoAnalysisResult first = Analyze(path);
+    const KoAnalysisResult second = Analyze(path);
+    ASSERT_EQ(first.partials->PartialCount(), second.partials->PartialCount());
+    for (int i = 0; i < first.partials->PartialCount(); ++i) {
+        const Ko_Par& a = *first.partials->Partial(i);
+        const Ko_Par& b = *second.partials->Partial(i);
+        ASSERT_EQ(a.PointCount(), b.PointCount()) << i;
+        EXPECT_TRUE(std::equal(a.data, a.data + 4 * a.PointCount(), b.data)) << i;
     }
 }
 
