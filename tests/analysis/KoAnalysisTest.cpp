@@ -81,14 +81,30 @@ TEST(AnalysisSettings, RefusesPitchesThatNeedAnFFTAbove2To22PointsOrNoHop)
     }
 }
 
-TEST(AnalyzeAndTrack, RefusesAnFFTAbove2To22Points)
+TEST(AnalyzeAndTrack, RefusesSettingsItCannotRunWithoutAllocating)
 {
-    KoLogCapture log;
-    Ko_ParSet set(0, true);
-    const int64_t before = KoAllocationCount();
-    EXPECT_FALSE(AnalyzeAndTrack(1u << 23, 4095, 8.0, 0.0f, 512, 44100, 10, nullptr, 1, 0, 10000, set));
-    EXPECT_LT(KoAllocationCount() - before, 10);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"FFT size 8388608 exceeds the largest analysis FFT of 4194304 points"});
+    struct Case {
+        unsigned fftSize, windowLength, hopSize, rate, channels;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {1u << 23, 4095, 512, 44100, 1, "FFT size 8388608 exceeds the largest analysis FFT of 4194304 points"},
+        {4096, 4097, 256, 44100, 1,
+         "Analysis settings out of range: fftsize 4096, windsize 4097, hopsize 256, rate 44100, channels 1"},
+        {4096, 4095, 0, 44100, 1,
+         "Analysis settings out of range: fftsize 4096, windsize 4095, hopsize 0, rate 44100, channels 1"},
+        {4096, 4095, 256, 44100, 0,
+         "Analysis settings out of range: fftsize 4096, windsize 4095, hopsize 256, rate 44100, channels 0"},
+    };
+    for (const Case& c : cases) {
+        KoLogCapture log;
+        Ko_ParSet set(0, true);
+        const int64_t before = KoAllocationCount();
+        EXPECT_FALSE(AnalyzeAndTrack(c.fftSize, c.windowLength, 8.0, 0.0f, c.hopSize, c.rate, 10, nullptr, c.channels,
+                                     0, 10000, set));
+        EXPECT_LT(KoAllocationCount() - before, 10);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{c.reason});
+    }
 }
 
 // Points of all partials, with the sound's own times.
@@ -296,6 +312,13 @@ TEST_F(AnalysisTest, AFinalPartHopIsNotAnalysed)
     ASSERT_EQ(points.size(), 5u);
     EXPECT_EQ(points.back().time, float(4.0 * 1024.0 / 44100.0));
     EXPECT_GT(points.back().amplitude, 0.0f);  // alive at the last frame: no end point
+}
+
+TEST_F(AnalysisTest, DigitalSilenceGivesNoPartials)
+{
+    const std::string path = KoMakeTestSound(dir, "silence.wav", "1 sine 440 vol 0", 1, 44100, 16);
+    const KoAnalysisResult result = Analyze(path);
+    EXPECT_EQ(result.partials->PartialCount(), 0);
 }
 
 TEST_F(AnalysisTest, ASoundShorterThanOneHopGivesAnEmptySet)

@@ -1,7 +1,5 @@
 #include "KoAnalysisTestSounds.h"
 
-#include <gtest/gtest.h>
-#include <sndfile.h>
 
 std::string KoMakeTestSound(const KoTempDir& dir, const std::string& name, const std::string& synthArgs,
                             int channels, int rate, int bits)
@@ -29,4 +27,22 @@ std::string KoWriteFloatSound(const KoTempDir& dir, const std::string& name, con
         sf_close(sound);
     }
     return path;
+}
+
+void KoStereoRampTest::SetUp()
+{
+    for (int i = 0; i < kFrames; ++i) {
+        samples.push_back(float(i) / 128.0f);
+        samples.push_back(-float(i) / 256.0f);
+    }
+    const std::string path = KoWriteFloatSound(dir, "ramp.wav", samples, 2);
+    SF_INFO info{};
+    sound = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+}
+
+void KoStereoRampTest::TearDown()
+{
+    if (sound)
+        sf_close(sound);
 }

@@ -2,6 +2,9 @@
 
 #include "KoTestFiles.h"
 
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
 #include <string>
 #include <vector>
 
@@ -17,3 +20,16 @@ std::string KoMakeTestSound(const KoTempDir& dir, const std::string& name, const
 // need sample values sox cannot make.
 std::string KoWriteFloatSound(const KoTempDir& dir, const std::string& name, const std::vector<float>& samples,
                               int channels, int rate = 44100);
+
+// A stereo float sound of kFrames frames, open for reading: left = frame / 128,
+// right = -frame / 256, so the channel sum is frame / 256.
+class KoStereoRampTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static constexpr int kFrames = 100;
+    KoTempDir dir;
+    std::vector<float> samples;  // interleaved
+    SNDFILE* sound = nullptr;
+};

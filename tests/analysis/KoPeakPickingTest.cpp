@@ -148,26 +148,8 @@ TEST(PickPeaks, ASilentNeighbourLeavesThePeakOnItsBin)
     EXPECT_EQ(peaks[0].amplitude, 1.0f);
 }
 
-class ReadMonoWindowTest : public ::testing::Test {
+class ReadMonoWindowTest : public KoStereoRampTest {
 protected:
-    void SetUp() override
-    {
-        // Left = frame / 128, right = -frame / 256: the sum is frame / 256.
-        std::vector<float> samples;
-        for (int i = 0; i < kFrames; ++i) {
-            samples.push_back(float(i) / 128.0f);
-            samples.push_back(-float(i) / 256.0f);
-        }
-        const std::string path = KoWriteFloatSound(dir, "ramp.wav", samples, 2);
-        SF_INFO info{};
-        sound = sf_open(path.c_str(), SFM_READ, &info);
-        ASSERT_NE(sound, nullptr);
-    }
-    void TearDown() override
-    {
-        if (sound)
-            sf_close(sound);
-    }
     // The window of `length` frames from `start`, read through a buffer of
     // bufferFrames stereo frames.
     std::vector<float> Read(int64_t start, unsigned length, unsigned firstFrame = 0, unsigned bufferFrames = 64,
@@ -185,9 +167,6 @@ protected:
         return values;
     }
 
-    static constexpr int kFrames = 100;
-    KoTempDir dir;
-    SNDFILE* sound = nullptr;
     bool ok = false;
 };
 

@@ -76,32 +76,7 @@ TEST(KoSoundFile, CheckRefusesWhatIsNotASoundAndLogsWhy)
     }
 }
 
-class ReadSamplesTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        // 100 stereo frames: left = frame / 128, right = -frame / 256.
-        for (int i = 0; i < kFrames; ++i) {
-            samples.push_back(float(i) / 128.0f);
-            samples.push_back(-float(i) / 256.0f);
-        }
-        path = KoWriteFloatSound(dir, "ramp.wav", samples, 2);
-        SF_INFO info{};
-        sound = sf_open(path.c_str(), SFM_READ, &info);
-        ASSERT_NE(sound, nullptr);
-    }
-    void TearDown() override
-    {
-        if (sound)
-            sf_close(sound);
-    }
-
-    static constexpr int kFrames = 100;
-    KoTempDir dir;
-    std::vector<float> samples;
-    std::string path;
-    SNDFILE* sound = nullptr;
-};
+using ReadSamplesTest = KoStereoRampTest;
 
 TEST_F(ReadSamplesTest, ReadsInterleavedFramesFromAnyPositionInAnyOrder)
 {
