@@ -56,6 +56,12 @@ public:
         Bind(wxEVT_CLOSE_WINDOW, &KoNoDocumentFrame::OnCloseWindow, this);
     }
 
+    ~KoNoDocumentFrame() override
+    {
+        if (gMacToplevel == this)
+            gMacToplevel = nullptr;
+    }
+
 private:
     void OnExit(wxCommandEvent&) { KoDocument::DoQuit(); }
 

@@ -1,6 +1,5 @@
-// Until the file formats and the analysis driver are part of the build, the
-// document can neither read, write nor analyse: every attempt fails with an
-// error box.
+// Until the file formats are part of the build, the document can neither
+// read nor write partial files: every attempt fails.
 
 #include "document/KoDocument.h"
 
@@ -18,11 +17,6 @@ bool KoDocument::DoSave()
 }
 
 bool KoDocument::DoExport()
-{
-    return false;
-}
-
-bool KoDocument::DoAnalyze(const wxString&, float)
 {
     return false;
 }

@@ -14,11 +14,18 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 
 namespace {
 
 const std::string kChord = std::string(KORVO_EXAMPLES_DIR) + "/chord.wav";
+
+const wxString* Chord()
+{
+    static const wxString path = wxString::FromUTF8(kChord);
+    return &path;
+}
 
 // The text fields of the dialog in their order on screen.
 std::vector<wxTextCtrl*> Fields(KoAnalyzeDialog* dialog)
@@ -105,13 +112,13 @@ TEST_F(KoAppTest, OpeningASoundFileRunsTheAnalysisDialogForIt)
     EXPECT_TRUE(Documents().empty());
 }
 
-// Analyse the bundled example: an A major chord (A3, C#4, E4, A4) of
-// 2.5 seconds.
+// Analyse the bundled example: 2.5 seconds of three steady tones (A3, A4,
+// C#5) and a voice gliding up from about 330 Hz to about 362 Hz.
 TEST_F(KoAppTest, AnalysingTheExampleMakesATitledDirtyDocument)
 {
     KoLogCapture log;
     bool analysed = false;
-    wxTEST_DIALOG(analysed = KoApp::DoAnalyzeDialog(&kChord), KoExpectDialog<KoAnalyzeDialog>(wxID_OK));
+    wxTEST_DIALOG(analysed = KoApp::DoAnalyzeDialog(Chord()), KoExpectDialog<KoAnalyzeDialog>(wxID_OK));
     ASSERT_TRUE(analysed);
     ASSERT_EQ(Documents().size(), 1u);
     KoDocument* document = Documents()[0];
@@ -125,20 +132,35 @@ TEST_F(KoAppTest, AnalysingTheExampleMakesATitledDirtyDocument)
     EXPECT_TRUE(log.Contains("fftsize 16384, windsize 5433, hopsize 1024"));
     EXPECT_TRUE(log.Contains("Closing sound file"));
 
-    // The long partials are the notes of the chord.
+    // The partials that last the whole sound are its four voices; each is
+    // described by its frequency at 0.5 s and at 2 s, away from the ends.
     const Ko_ParSet& partials = *document->Partials();
-    ASSERT_GT(partials.PartialCount(), 0);
-    std::vector<float> notes;
+    struct Voice {
+        float early;  // Hz at 0.5 s
+        float late;   // Hz at 2 s
+    };
+    std::vector<Voice> voices;
     for (int32_t i = 0; i < partials.PartialCount(); ++i) {
         const Ko_Par& partial = *partials.Partial(i);
-        if (partial.endTime - partial.startTime > 1.5f)
-            notes.push_back(0.5f * (partial.minFreq + partial.maxFreq));
+        if (partial.startTime > 0.1f || partial.endTime < 2.3f)
+            continue;
+        std::vector<float> values(size_t(partial.dataTypeCount));
+        Voice voice{};
+        ASSERT_TRUE(partial.InterpAllValues(0.5f, values.data()));
+        voice.early = values[kParFrequency];
+        ASSERT_TRUE(partial.InterpAllValues(2.0f, values.data()));
+        voice.late = values[kParFrequency];
+        voices.push_back(voice);
     }
-    std::sort(notes.begin(), notes.end());
-    const float expected[] = {220.0f, 277.18f, 329.63f, 440.0f};
-    ASSERT_EQ(notes.size(), std::size(expected)) << testing::PrintToString(notes);
-    for (size_t i = 0; i < notes.size(); ++i)
-        EXPECT_NEAR(notes[i], expected[i], expected[i] * 0.01f);
+    ASSERT_EQ(voices.size(), 4u);
+    std::sort(voices.begin(), voices.end(), [](const Voice& a, const Voice& b) { return a.early < b.early; });
+    for (size_t i : {0, 2, 3}) {
+        const float note = std::array<float, 4>{220.0f, 0.0f, 440.0f, 554.37f}[i];
+        EXPECT_NEAR(voices[i].early, note, note * 0.005f) << "voice " << i;
+        EXPECT_NEAR(voices[i].late, note, note * 0.005f) << "voice " << i;
+    }
+    EXPECT_NEAR(voices[1].early, 336.0f, 4.0f);
+    EXPECT_NEAR(voices[1].late, 354.0f, 4.0f);
 
     // Saving proposes the sound's name.
     Answer("");
@@ -150,7 +172,7 @@ TEST_F(KoAppTest, AnalysingTheExampleMakesATitledDirtyDocument)
 TEST_F(KoAppTest, MinimumPitchTextReachesTheAnalysis)
 {
     KoLogCapture log;
-    wxTEST_DIALOG(KoApp::DoAnalyzeDialog(&kChord),
+    wxTEST_DIALOG(KoApp::DoAnalyzeDialog(Chord()),
                   KoExpectDialog<KoAnalyzeDialog>(wxID_OK, [](KoAnalyzeDialog* dialog) {
                       dialog->TransferDataToWindow();
                       Fields(dialog)[2]->ChangeValue("100");
@@ -161,7 +183,7 @@ TEST_F(KoAppTest, MinimumPitchTextReachesTheAnalysis)
 
     // Text that is no number gives 0: the default settings.
     log.Clear();
-    wxTEST_DIALOG(KoApp::DoAnalyzeDialog(&kChord),
+    wxTEST_DIALOG(KoApp::DoAnalyzeDialog(Chord()),
                   KoExpectDialog<KoAnalyzeDialog>(wxID_OK, [](KoAnalyzeDialog* dialog) {
                       dialog->mMinimumPitchText = "";
                   }));
@@ -190,7 +212,7 @@ TEST_F(KoAppTest, CancellingTheAnalysisClosesTheNewDocument)
     KoResetProgressThrottle();
     KoLogCapture log;
     bool analysed = true;
-    wxTEST_DIALOG(analysed = KoApp::DoAnalyzeDialog(&kChord), KoExpectDialog<KoAnalyzeDialog>(wxID_OK));
+    wxTEST_DIALOG(analysed = KoApp::DoAnalyzeDialog(Chord()), KoExpectDialog<KoAnalyzeDialog>(wxID_OK));
     EXPECT_FALSE(analysed);
     FlushDestroyed();
     EXPECT_TRUE(Documents().empty());

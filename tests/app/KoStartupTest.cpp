@@ -159,3 +159,25 @@ TEST_F(KoAppTest, TheExecutableStartsWithOneDocumentAndQuitsOnSigterm)
 }
 
 }
+
+namespace {
+
+TEST_F(KoAppTest, TheExecutableShowsTheAnalysisDialogForASoundFile)
+{
+    const std::string home = mTemp.File("home");
+    std::filesystem::create_directory(home);
+    KoAppProcess korvo({std::string(KORVO_EXAMPLES_DIR) + "/chord.wav"}, home, mTemp.File("korvo.log"));
+    ASSERT_TRUE(korvo.Started());
+    std::vector<std::string> titles;
+    EXPECT_TRUE(KoYieldUntil(
+        [&] {
+            titles = KorvoWindowTitles(mTemp);
+            return Shows(titles, "Sinusoidal Partials Analysis");
+        },
+        std::chrono::seconds(30)))
+        << "windows: " << testing::PrintToString(titles);
+    // A sound file opens no document of its own.
+    EXPECT_FALSE(Shows(titles, "Untitled"));
+}
+
+}
