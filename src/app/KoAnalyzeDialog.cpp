@@ -20,10 +20,11 @@ namespace {
 constexpr int kOpenFileButton = 1100;
 constexpr int kLabelWidth = 80;
 
-wxStaticText* Label(wxWindow* parent, const wxString& text, int width = kLabelWidth)
+// Labels take the width their text needs: the toolkit's fonts are wider than
+// the 80 pixels the layout was drawn for.
+wxStaticText* Label(wxWindow* parent, const wxString& text)
 {
-    return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxSize(width, -1),
-                            wxALIGN_RIGHT | wxST_NO_AUTORESIZE);
+    return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
 }
 
 wxStaticText* Value(wxWindow* parent, int width)
@@ -45,15 +46,16 @@ KoAnalyzeDialog::KoAnalyzeDialog(const wxString* path)
                wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxSTAY_ON_TOP)
 {
     const int centred = wxALIGN_CENTER_VERTICAL;
+    const int label = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT;
 
     // The sound file: its path, rate and format, and the button to choose it.
     auto* file = new wxFlexGridSizer(2, 8, 8);
     mFileNameLabel = Value(this, 320);
     mRateLabel = Value(this, kLabelWidth);
     mFormatLabel = Value(this, kLabelWidth);
-    file->Add(Label(this, "Sound File:"), 0, centred);
+    file->Add(Label(this, "Sound File:"), 0, label);
     file->Add(mFileNameLabel, 0, centred);
-    file->Add(Label(this, "Sampling Rate:"), 0, centred);
+    file->Add(Label(this, "Sampling Rate:"), 0, label);
     auto* formatRow = new wxBoxSizer(wxHORIZONTAL);
     formatRow->Add(mRateLabel, 0, centred);
     formatRow->Add(Label(this, "Format:"), 0, centred | wxLEFT, 8);
@@ -62,8 +64,8 @@ KoAnalyzeDialog::KoAnalyzeDialog(const wxString* path)
 
     // The settings, one per row: label, field, unit.
     auto* settings = new wxFlexGridSizer(6, 8, 8);
-    auto addSetting = [&](const wxString& label, wxString* value, const wxString& unit) {
-        settings->Add(Label(this, label), 0, centred);
+    auto addSetting = [&](const wxString& text, wxString* value, const wxString& unit) {
+        settings->Add(Label(this, text), 0, label);
         settings->Add(Field(this, value), 0, centred);
         settings->Add(new wxStaticText(this, wxID_ANY, unit), 0, centred);
     };

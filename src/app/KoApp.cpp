@@ -12,6 +12,7 @@
 #include "document/KoDocument.h"
 
 #include <wx/config.h>
+#include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/image.h>
@@ -101,8 +102,17 @@ bool KoApp::OnInit()
         wxConfigBase::Set(wxConfigBase::Create());
 
     // SIGTERM quits as the operating system's quit event would: every
-    // document is offered for saving and the configuration is written.
-    SetSignalHandler(SIGTERM, [](int) { KoGetApp().MacHandleAEQuit(); });
+    // document is offered for saving and the configuration is written. A
+    // dialog that is open is cancelled first, so the quit does not wait for
+    // someone to answer it.
+    SetSignalHandler(SIGTERM, [](int) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        }
+        KoGetApp().CallAfter([] { KoGetApp().MacHandleAEQuit(); });
+    });
 
     CreateSharedWindows();
 
@@ -229,9 +239,16 @@ void KoApp::OpenStartupArguments(const std::vector<wxString>& files)
     }
     // Open-document events arrive once the main loop runs; opening a sound
     // file runs the analysis dialog, which should not happen inside OnInit.
-    auto openAll = [this, files] {
-        for (const wxString& file : files)
-            MacOpenFile(file);
+    // The operating system names files by their full paths.
+    std::vector<wxString> paths;
+    for (const wxString& file : files) {
+        wxFileName name(file);
+        name.MakeAbsolute();
+        paths.push_back(name.GetFullPath());
+    }
+    auto openAll = [this, paths] {
+        for (const wxString& path : paths)
+            MacOpenFile(path);
     };
     if (mStartingUp)
         CallAfter(openAll);

@@ -162,7 +162,7 @@ TEST_F(KoAppTest, TheExecutableStartsWithOneDocumentAndQuitsOnSigterm)
 
 namespace {
 
-TEST_F(KoAppTest, TheExecutableShowsTheAnalysisDialogForASoundFile)
+TEST_F(KoAppTest, TheExecutableShowsTheAnalysisDialogForASoundFileAndStillQuitsOnSigterm)
 {
     const std::string home = mTemp.File("home");
     std::filesystem::create_directory(home);
@@ -178,6 +178,9 @@ TEST_F(KoAppTest, TheExecutableShowsTheAnalysisDialogForASoundFile)
         << "windows: " << testing::PrintToString(titles);
     // A sound file opens no document of its own.
     EXPECT_FALSE(Shows(titles, "Untitled"));
+    // SIGTERM cancels the dialog and quits.
+    korvo.Signal(SIGTERM);
+    EXPECT_EQ(korvo.WaitForExit(std::chrono::seconds(20)), 0);
 }
 
 }
