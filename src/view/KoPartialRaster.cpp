@@ -122,8 +122,23 @@ void KoDrawPartial(const Ko_Par& partial, const KoViewScale& scale, const KoDraw
         painter.Dot(previous.x, previous.y, DotColour(previous));
 }
 
+void KoCollectBounds(const Ko_ParSet& set, std::vector<KoPartialBounds>& bounds)
+{
+    // Each partial is a separate allocation: fetch a few ahead, or every one
+    // of them is a cache miss in turn.
+    constexpr int32_t kAhead = 16;
+    bounds.resize(size_t(set.PartialCount()));
+    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        if (i + kAhead < set.PartialCount())
+            __builtin_prefetch(set.Partial(i + kAhead));
+        const Ko_Par& p = *set.Partial(i);
+        bounds[size_t(i)] = {p.startTime, p.endTime, p.minFreq, p.maxFreq};
+    }
+}
+
 void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int scrollX, int scrollY,
-                           const KoPixelRect& update, KoPixelBuffer& buffer)
+                           const KoPixelRect& update, KoPixelBuffer& buffer,
+                           const std::vector<KoPartialBounds>* bounds)
 {
     buffer.Fill(update, kKoWhite);
     if (!set || set->PartialCount() == 0 || set->Partial(0)->dataTypeCount < 3)
@@ -132,8 +147,15 @@ void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int s
     bool showPoints = false;
     const int stride = scale.GetDrawStride(set->minTimeSpan, showPoints);
     KoRasterPainter painter(buffer, update);
-    for (int32_t i = 0; i < set->PartialCount(); ++i)
+    const bool useBounds = bounds && bounds->size() == size_t(set->PartialCount());
+    for (int32_t i = 0; i < set->PartialCount(); ++i) {
+        if (useBounds) {
+            const KoPartialBounds& b = (*bounds)[size_t(i)];
+            if (b.endTime <= box.tMin || b.startTime > box.tMax || b.maxFreq <= box.fMin || b.minFreq > box.fMax)
+                continue;
+        }
         KoDrawPartial(*set->Partial(i), scale, box, stride, showPoints, painter);
+    }
 }
 
 void KoPartialLayer::Resize(int width, int height)
@@ -162,18 +184,24 @@ void KoPartialLayer::ScrollTo(int x, int y)
     std::vector<KoPixelRect> moved;
     moved.swap(mInvalid);
     for (const KoPixelRect& r : moved)
-        Invalidate(r.Offset(dx, dy));
+        AddInvalid(r.Offset(dx, dy));
     if (dx > 0)
-        Invalidate({0, 0, dx, height});
+        AddInvalid({0, 0, dx, height});
     else if (dx < 0)
-        Invalidate({width + dx, 0, width, height});
+        AddInvalid({width + dx, 0, width, height});
     if (dy > 0)
-        Invalidate({0, 0, width, dy});
+        AddInvalid({0, 0, width, dy});
     else if (dy < 0)
-        Invalidate({0, height + dy, width, height});
+        AddInvalid({0, height + dy, width, height});
 }
 
 void KoPartialLayer::Invalidate(const KoPixelRect& rect)
+{
+    mBoundsValid = false;
+    AddInvalid(rect);
+}
+
+void KoPartialLayer::AddInvalid(const KoPixelRect& rect)
 {
     const KoPixelRect r = rect.Intersect(mPixels.Bounds());
     if (r.Empty())
@@ -202,9 +230,18 @@ void KoPartialLayer::InvalidateAll()
 
 int64_t KoPartialLayer::Render(const Ko_ParSet* set, const KoViewScale& scale)
 {
+    if (mInvalid.empty())
+        return 0;
+    if (!set) {
+        mBounds.clear();
+    } else if (!mBoundsValid || set != mBoundsSet || mBounds.size() != size_t(set->PartialCount())) {
+        KoCollectBounds(*set, mBounds);
+    }
+    mBoundsSet = set;
+    mBoundsValid = true;
     int64_t pixels = 0;
     for (const KoPixelRect& r : mInvalid) {
-        KoDrawVisiblePartials(set, scale, mOriginX, mOriginY, r, mPixels);
+        KoDrawVisiblePartials(set, scale, mOriginX, mOriginY, r, mPixels, &mBounds);
         pixels += int64_t(r.Width()) * r.Height();
     }
     mInvalid.clear();

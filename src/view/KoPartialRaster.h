@@ -43,24 +43,41 @@ KoDrawBox KoMakeDrawBox(const KoViewScale& scale, int scrollX, int scrollY, cons
 void KoDrawPartial(const Ko_Par& partial, const KoViewScale& scale, const KoDrawBox& box, int stride,
                    bool showPoints, KoRasterPainter& painter);
 
+// The time and frequency bounds of one partial, packed so that a drawing pass
+// can skip the partials outside its box without visiting each of them.
+struct KoPartialBounds {
+    float startTime = 0, endTime = 0;  // seconds
+    float minFreq = 0, maxFreq = 0;    // Hz
+};
+
+// The bounds of every partial of the set, in set order.
+void KoCollectBounds(const Ko_ParSet& set, std::vector<KoPartialBounds>& bounds);
+
 // Makes `update` white and draws every partial of the set into it, later
 // partials over earlier ones. Nothing is drawn for a null or empty set or
-// one whose points have fewer than three values.
+// one whose points have fewer than three values. `bounds`, when given, are
+// the set's bounds from KoCollectBounds.
 void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int scrollX, int scrollY,
-                           const KoPixelRect& update, KoPixelBuffer& buffer);
+                           const KoPixelRect& update, KoPixelBuffer& buffer,
+                           const std::vector<KoPartialBounds>* bounds = nullptr);
 
 // The partials as last drawn for a window: a picture of the client area whose
 // top-left corner is virtual (OriginX(), OriginY()), and the parts of it that
 // must be drawn again before it is shown. Scrolling moves the pixels and
 // leaves only the uncovered strips to draw; the marks drawn over the partials
-// (marker, wiper, rubber band) are never part of it. Main thread only.
+// (marker, wiper, rubber band) are never part of it.
+//
+// It also keeps the bounds of the partials as of the last time anything was
+// invalidated, so that the strip a scroll uncovers is drawn without visiting
+// every partial: scrolling changes no partial. Main thread only.
 class KoPartialLayer {
 public:
     // A new size keeps nothing.
     void Resize(int width, int height);
     // Moves the picture so that its top-left corner shows virtual (x, y).
     void ScrollTo(int x, int y);
-    void Invalidate(const KoPixelRect& rect);  // client pixels
+    // The partials changed in `rect` (client pixels), or anywhere.
+    void Invalidate(const KoPixelRect& rect);
     void InvalidateAll();
 
     bool NeedsDrawing() const { return !mInvalid.empty(); }
@@ -77,8 +94,13 @@ public:
     int64_t RenderedPixels() const { return mRenderedPixels; }
 
 private:
+    void AddInvalid(const KoPixelRect& rect);
+
     KoPixelBuffer mPixels;
     std::vector<KoPixelRect> mInvalid;
+    std::vector<KoPartialBounds> mBounds;
+    const Ko_ParSet* mBoundsSet = nullptr;
+    bool mBoundsValid = false;
     int mOriginX = 0;
     int mOriginY = 0;
     int64_t mRenderedPixels = 0;

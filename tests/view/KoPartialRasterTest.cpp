@@ -241,6 +241,40 @@ INSTANTIATE_TEST_SUITE_P(
         // Stride 1 with dots at 2000 px/s.
         LayerCase{2000, {{1000, 4600}, {1024, 4600}, {1017, 4624}, {1300, 4624}, {1299, 4623}}}));
 
+// An edit is followed by a refresh of what it changed; the strips later
+// scrolls uncover must show the partials as edited.
+TEST(KoPartialLayer, StripsAfterAnEditShowTheEditedPartials)
+{
+    Ko_ParSet set(0, true);
+    FillDenseSet(set, 300, 1, 8);
+    Ko_Par* moved = MakeRamp(40, 0.2f, 0.01f, 300).release();
+    moved->DataScale(0, kParAmplitude);
+    set.AppendElem(moved);
+    KoViewScale scale;
+    scale.SetExtent(4);
+    KoPartialLayer layer;
+    layer.Resize(200, 150);
+    layer.ScrollTo(0, scale.VirtualHeight() - 150);
+    layer.Render(&set, scale);
+
+    moved->TimeShift(1.5f);  // from 0.2 s to 1.7 s: out of the window
+    layer.Invalidate({0, 0, 200, 150});
+    layer.Render(&set, scale);
+    for (int x = 24; x <= 360; x += 24) {
+        layer.ScrollTo(x, layer.OriginY());
+        layer.Render(&set, scale);
+    }
+    KoPixelBuffer fresh;
+    fresh.Resize(200, 150);
+    KoDrawVisiblePartials(&set, scale, layer.OriginX(), layer.OriginY(), fresh.Bounds(), fresh);
+    int differences = 0;
+    for (int row = 0; row < 150; ++row)
+        for (int column = 0; column < 200; ++column)
+            differences += layer.Pixels().Pixel(column, row) != fresh.Pixel(column, row);
+    EXPECT_EQ(differences, 0);
+    EXPECT_EQ(fresh.Pixel(1.8f * 200 - layer.OriginX(), scale.VirtualYOfFreq(310) - layer.OriginY()), KoSegmentColour(0, false));
+}
+
 TEST(KoPartialLayer, InvalidatedPartsAloneAreDrawnAgain)
 {
     Ko_ParSet set(0, true);
