@@ -102,8 +102,15 @@ void KoScroller::AdjustScrollbars(bool keepCentre)
     mVBar = KoAdjustScrollBar(mVBar, canvas.y, client.y, keepCentre);
     ApplyBar(mHScrollBar, mHBar);
     ApplyBar(mVScrollBar, mVBar);
+    const int dx = mHBar.position - mScrollX;
+    const int dy = mVBar.position - mScrollY;
     mScrollX = mHBar.position;
     mScrollY = mVBar.position;
+    if (dx != 0 || dy != 0) {
+        // The canvas moved under the view: show it at the new offset.
+        view->ScrollWindow(-dx, -dy);
+        Refresh();
+    }
 }
 
 void KoScroller::OnScroll(wxScrollEvent& event)

@@ -153,6 +153,35 @@ TEST_F(KoScrollerTest, DraggingTheThumbScrollsWithoutResettingIt)
     EXPECT_NEAR(ScrollX(), dragged, 5);
 }
 
+TEST_F(KoScrollerTest, ShorterPartialsShrinkTheCanvasOnlyBelowNinetyPercent)
+{
+    const wxSize client = View()->GetClientSize();
+    Scroller()->SetScroll(2000 - client.x, ScrollY(), true);
+    Ko_Par* partial = frame->set.Partial(0);
+    partial->Row(1)[kParTime] = 9.5f;
+    partial->UpdateStats();
+    frame->set.UpdateTimeSet();
+    View()->UpdateTimeLimits();
+    EXPECT_EQ(View()->GetVirtualSize().x, 2000);
+
+    partial->Row(1)[kParTime] = 5;
+    partial->UpdateStats();
+    frame->set.UpdateTimeSet();
+    View()->UpdateTimeLimits();
+    View()->Refresh();
+    EXPECT_EQ(View()->GetVirtualSize().x, 1000);
+    EXPECT_EQ(frame->hbar->GetRange(), 1000);
+    EXPECT_EQ(ScrollX(), 1000 - client.x);  // still at the end
+
+    KoPixelBuffer fresh;
+    fresh.Resize(client.x, client.y);
+    KoDrawVisiblePartials(&frame->set, View()->Scale(), ScrollX(), ScrollY(), fresh.Bounds(), fresh);
+    const wxImage shot = KoGrabClient(View());
+    const int y = ClientOf(0, 1000).y;
+    for (int x = 0; x < client.x; x += 7)
+        ASSERT_EQ(KoPixel(shot, x, y), fresh.Pixel(x, y)) << x;
+}
+
 TEST_F(KoScrollerTest, ScrollsAreClamped)
 {
     const wxSize client = View()->GetClientSize();
