@@ -40,8 +40,8 @@ function(korvo_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     if(ARG_GUI)
-        # All GUI tests share one X display and its pointer and keyboard:
-        # simulated input of two tests at once would reach the wrong windows.
+        # GUI tests share one display: the mouse they move and the screen they
+        # read back, so they never run at the same time.
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
             PROPERTIES LABELS gui RESOURCE_LOCK korvo_display)
     else()
