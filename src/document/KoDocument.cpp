@@ -9,14 +9,17 @@
 #include "document/KoIcons.h"
 #include "document/KoPlayback.h"
 #include "document/RSashLayoutWindow.h"
+#include "view/KoScroller.h"
+#include "view/KoView.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
-#include <wx/scrolbar.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+
+#include <iterator>
 
 KoDocument* KoDocument::sCurrentDocument = nullptr;
 KoDocumentArray KoDocument::sWindowList;
@@ -132,10 +135,10 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
     mSashWindow->SetSashVisible(wxSASH_RIGHT, true);
 
     const int c = kScrollControlSize;
-    mHScrollBar = new wxScrollBar(mSashWindow, kHorizontalScrollBarId, wxDefaultPosition,
-                                  wxSize(100, c), wxSB_HORIZONTAL);
-    mVScrollBar = new wxScrollBar(mSashWindow, kVerticalScrollBarId, wxDefaultPosition,
-                                  wxSize(c, 100), wxSB_VERTICAL);
+    mHScrollBar = new RScrollBar(mSashWindow, kHorizontalScrollBarId, wxDefaultPosition,
+                                 wxSize(100, c), wxSB_HORIZONTAL);
+    mVScrollBar = new RScrollBar(mSashWindow, kVerticalScrollBarId, wxDefaultPosition,
+                                 wxSize(c, 100), wxSB_VERTICAL);
     auto zoomButton = [&](int id, const char* picture) {
         return new wxBitmapButton(mSashWindow, id, KoLoadIcon(picture), wxDefaultPosition,
                                   wxSize(c, c), wxBORDER_NONE);
@@ -145,16 +148,18 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
     mZoomInTimeButton = zoomButton(kCmdZoomInTime, "SMagPlus");
     mZoomOutTimeButton = zoomButton(kCmdZoomOutTime, "SMagMinus");
 
-    // The scroller and its view take this place once the view exists.
-    mScroller = new wxWindow(mSashWindow, wxID_ANY, wxDefaultPosition, wxSize(10, 10),
-                             wxCLIP_CHILDREN, "scroller");
-    mScroller->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    mScroller = new KoScroller(mSashWindow, mHScrollBar, mVScrollBar);
+    mView = new KoView(mScroller, wxID_ANY, this, wxDefaultPosition, wxSize(100, 100));
+    mScroller->SetView(mView);
 
     SetMenuBar(menus);
     DoLayout();
     WindowListAdd(this);
     UpdateWindowMenu();
     SetTitle(mTitle);
+
+    ScrollToStart();
+    mView->SetPartials(mPartials.get());
 
     // New, Open, Analyze and the floating windows are the application's.
     KoApp& app = KoGetApp();
@@ -372,9 +377,17 @@ void KoDocument::SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset)
         return;
     KoStopPlayback(mPartials.get());
     mPartials.swap(partials);
+    mView->SetPartials(mPartials.get());
     partials.reset();
-    if (reset)
+    if (reset) {
         mMarkerTime = 0;
+        ScrollToStart();
+    }
+}
+
+void KoDocument::ScrollToStart()
+{
+    mScroller->SetScroll(0, mView->GetVirtualSize().y - mView->GetClientSize().y, false);
 }
 
 Ko_ParSet* KoDocument::CheckSelection(bool)
@@ -418,6 +431,75 @@ void KoDocument::DoActivate(bool active)
     UpdateWindowMenu();
     KoUndoManager::SetCurrentManager(mUndoManager.get());
     DoEnableDisableUI();
+}
+
+void KoDocument::OnZoom(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case kCmdZoomInTime:
+        mScroller->ZoomXY(1.25f, 1.0f);
+        break;
+    case kCmdZoomOutTime:
+        mScroller->ZoomXY(0.8f, 1.0f);
+        break;
+    case kCmdZoomInFrequency:
+        mScroller->ZoomXY(1.0f, 1.25f);
+        break;
+    case kCmdZoomOutFrequency:
+        mScroller->ZoomXY(1.0f, 0.8f);
+        break;
+    case kCmdZoomIn:
+        mScroller->ZoomXY(1.25f, 1.25f);
+        break;
+    case kCmdZoomOut:
+        mScroller->ZoomXY(0.8f, 0.8f);
+        break;
+    case kCmdZoomReset:
+        mScroller->ZoomReset();
+        break;
+    }
+}
+
+void KoDocument::OnScroll(wxScrollEvent& event)
+{
+    mScroller->OnScroll(event);
+}
+
+void KoDocument::OnScrollStep(wxCommandEvent& event)
+{
+    struct Step {
+        wxEventType type;
+        int orientation;
+    };
+    // Identifiers 42 to 49: right, left, up, down by a line; left, right,
+    // up, down by a page.
+    static const Step kSteps[] = {
+        {wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL}, {wxEVT_SCROLL_LINEUP, wxHORIZONTAL},
+        {wxEVT_SCROLL_LINEUP, wxVERTICAL},     {wxEVT_SCROLL_LINEDOWN, wxVERTICAL},
+        {wxEVT_SCROLL_PAGEUP, wxHORIZONTAL},   {wxEVT_SCROLL_PAGEDOWN, wxHORIZONTAL},
+        {wxEVT_SCROLL_PAGEUP, wxVERTICAL},     {wxEVT_SCROLL_PAGEDOWN, wxVERTICAL},
+    };
+    const int index = event.GetId() - kCmdScrollRight;
+    if (index < 0 || index >= static_cast<int>(std::size(kSteps)))
+        return;
+    const Step& step = kSteps[index];
+    wxScrollEvent scroll(step.type, step.orientation == wxHORIZONTAL ? kHorizontalScrollBarId : kVerticalScrollBarId,
+                         0, step.orientation);
+    mScroller->OnScroll(scroll);
+}
+
+void KoDocument::OnScrollHomeEnd(wxCommandEvent& event)
+{
+    const wxSize canvas = mView->GetVirtualSize();
+    const wxSize client = mView->GetClientSize();
+    const int x = event.GetId() == kCmdScrollEnd ? canvas.x - client.x : 0;
+    mScroller->SetScroll(x, canvas.y - client.y, true);
+}
+
+void KoDocument::OnToolSelected(wxCommandEvent&)
+{
+    // The tool model takes the tool with the mouse tools; the view follows.
+    mView->AdjustCursor();
 }
 
 void KoDocument::DoEnableDisableUI()

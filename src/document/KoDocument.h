@@ -2,6 +2,7 @@
 
 #include "model/KoUndoManager.h"
 #include "model/Ko_ParSet.h"
+#include "view/KoViewDocument.h"
 
 #include <wx/frame.h>
 
@@ -9,10 +10,12 @@
 #include <memory>
 #include <vector>
 
-class RSashLayoutWindow;
 class KoDocument;
+class KoScroller;
+class KoView;
+class RScrollBar;
+class RSashLayoutWindow;
 class wxBitmapButton;
-class wxScrollBar;
 class wxScrollEvent;
 
 // Documents in a fixed order: creation order (the Window menu) or activation
@@ -32,7 +35,7 @@ public:
 //
 // Main thread only. The synthesis engine reads the set on the audio thread;
 // the set is replaced or deleted only after playback of it has stopped.
-class KoDocument : public wxFrame {
+class KoDocument : public wxFrame, public KoViewDocument {
 public:
     // Creates, places and titles a new empty document window; the caller
     // shows it.
@@ -82,7 +85,11 @@ public:
 
     // Refreshes the enabled state of the commands now (update events are
     // never sent from idle time).
-    void DoEnableDisableUI();
+    void DoEnableDisableUI() override;
+
+    // The playback and paste marker, for the view.
+    float GetMarkerTime() const override { return mMarkerTime; }
+    void SetMarkerTime(float seconds) override { mMarkerTime = seconds; }
 
     // Activation and deactivation, as the activate event delivers them.
     void DoActivate(bool active);
@@ -91,9 +98,10 @@ public:
     std::unique_ptr<Ko_ParSet> mPartials;  // never null after construction
     std::unique_ptr<KoUndoManager> mUndoManager;
     float mMarkerTime = 0;  // seconds; insertion and playback marker
-    wxWindow* mScroller = nullptr;  // the scroller's place until the view exists
-    wxScrollBar* mHScrollBar = nullptr;  // window 0, time
-    wxScrollBar* mVScrollBar = nullptr;  // window 1, frequency
+    KoScroller* mScroller = nullptr;
+    KoView* mView = nullptr;
+    RScrollBar* mHScrollBar = nullptr;  // window 0, time
+    RScrollBar* mVScrollBar = nullptr;  // window 1, frequency
     wxBitmapButton* mZoomInFreqButton = nullptr;   // 33
     wxBitmapButton* mZoomOutFreqButton = nullptr;  // 34
     wxBitmapButton* mZoomInTimeButton = nullptr;   // 31
@@ -174,6 +182,8 @@ public:
 private:
     void InitToolbar();
     void ShowTitle();
+    // Scrolls the view to time 0 at the lowest frequencies.
+    void ScrollToStart();
     // Runs a file operation under a progress dialog with this title and
     // message; returns the operation's result.
     bool RunWithProgress(const char* title, const char* message, const std::function<bool()>& work);

@@ -1,17 +1,8 @@
-// The slots of the view, editing and playback commands. The menus, tools and
-// accelerators already deliver them here; each gets its work with the part
-// of the program it drives (the view and scroller, the editing commands, the
-// synthesis engine).
+// The slots of the editing, playback and keyboard commands. The menus, tools
+// and accelerators already deliver them here; each gets its work with the
+// editing commands and the playback commands.
 
 #include "document/KoDocument.h"
-
-#include <wx/scrolbar.h>
-
-void KoDocument::OnZoom(wxCommandEvent&) {}
-void KoDocument::OnScroll(wxScrollEvent&) {}
-void KoDocument::OnScrollStep(wxCommandEvent&) {}
-void KoDocument::OnScrollHomeEnd(wxCommandEvent&) {}
-void KoDocument::OnToolSelected(wxCommandEvent&) {}
 
 void KoDocument::OnKeyDown(wxKeyEvent& event)
 {

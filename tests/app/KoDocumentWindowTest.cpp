@@ -11,6 +11,9 @@
 #include "document/KoDocumentLogic.h"
 #include "document/RSashLayoutWindow.h"
 #include "synth/SynthModel.h"
+#include "view/KoPlaybackCursor.h"
+#include "view/KoScroller.h"
+#include "view/KoView.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
@@ -268,6 +271,87 @@ TEST_F(KoAppTest, SetPartialsInstallsTheNewSetAndResetsTheMarker)
     EXPECT_FLOAT_EQ(document->mMarkerTime, 0.0f);
 }
 
+// Zoom commands, buttons and the toolbar's reset reach the scroller; the
+// scroll keys move the view; a new set starts at time 0 at the lowest
+// frequencies.
+TEST_F(KoAppTest, ZoomAndScrollCommandsMoveTheView)
+{
+    KoDocument* document = NewDocument();
+    document->SetClientSize(800, 500);
+    auto partials = std::make_unique<Ko_ParSet>(4, true);
+    partials->AppendElem(MakeRamp(600, 0, 0.05f, 440).release());  // 30 s
+    partials->UpdateTimeSet();
+    document->SetPartials(partials, true);
+    ASSERT_TRUE(KoYieldUntil([&] { return document->mView->IsShownOnScreen(); }));
+    KoYieldFor(std::chrono::milliseconds(100));
+    KoView* view = document->mView;
+    EXPECT_EQ(view->GetPartials(), document->Partials());
+
+    auto scroll = [&] {
+        int x = 0;
+        int y = 0;
+        view->GetViewScroll(&x, &y);
+        return wxPoint(x, y);
+    };
+    const wxPoint bottomLeft(0, view->GetVirtualSize().y - view->GetClientSize().y);
+    EXPECT_EQ(scroll(), bottomLeft);
+
+    const float pps = view->Scale().mPixelsPerSecond;
+    const float pph = view->Scale().mPixelsPerHz;
+    const struct {
+        int id;
+        bool button;
+        float time;
+        float frequency;
+    } zooms[] = {{31, false, 1.25f, 1}, {32, false, 0.8f, 1}, {33, true, 1, 1.25f},
+                 {34, true, 1, 0.8f},   {35, false, 1.25f, 1.25f}, {36, false, 0.8f, 0.8f},
+                 {31, true, 1.25f, 1}};
+    for (const auto& z : zooms) {
+        const float beforeTime = view->Scale().mPixelsPerSecond;
+        const float beforeFrequency = view->Scale().mPixelsPerHz;
+        if (z.button) {
+            wxCommandEvent click(wxEVT_BUTTON, z.id);
+            click.SetEventObject(document->FindWindow(z.id));
+            document->FindWindow(z.id)->ProcessWindowEvent(click);
+        } else {
+            ASSERT_TRUE(Command(document, z.id));
+        }
+        EXPECT_NEAR(view->Scale().mPixelsPerSecond, beforeTime * z.time, beforeTime * 1e-4f) << z.id;
+        EXPECT_NEAR(view->Scale().mPixelsPerHz, beforeFrequency * z.frequency, beforeFrequency * 1e-4f) << z.id;
+    }
+    ASSERT_TRUE(Command(document->GetToolBar(), kCmdZoomReset));
+    EXPECT_FLOAT_EQ(view->Scale().mPixelsPerSecond, pps);
+    EXPECT_FLOAT_EQ(view->Scale().mPixelsPerHz, pph);
+
+    // Scroll keys: later in time, up in frequency, then home and end.
+    const wxPoint start = scroll();
+    ASSERT_TRUE(Command(document, kCmdScrollRight));
+    EXPECT_GT(scroll().x, start.x);
+    ASSERT_TRUE(Command(document, kCmdScrollPageRight));
+    const int paged = scroll().x;
+    ASSERT_TRUE(Command(document, kCmdScrollPageLeft));
+    EXPECT_LT(scroll().x, paged);
+    ASSERT_TRUE(Command(document, kCmdScrollPageUp));
+    EXPECT_LT(scroll().y, start.y);
+    ASSERT_TRUE(Command(document, kCmdScrollEnd));
+    EXPECT_EQ(scroll(), wxPoint(view->GetVirtualSize().x - view->GetClientSize().x, bottomLeft.y));
+    ASSERT_TRUE(Command(document, kCmdScrollHome));
+    EXPECT_EQ(scroll(), bottomLeft);
+
+    // A scroll-bar event goes to the scroller as it is.
+    wxScrollEvent thumb(wxEVT_SCROLL_THUMBTRACK, kHorizontalScrollBarId, 100, wxHORIZONTAL);
+    thumb.SetEventObject(document->mHScrollBar);
+    document->mHScrollBar->ProcessWindowEvent(thumb);
+    EXPECT_EQ(scroll().x, 100);
+
+    // Installing a set with reset goes back to the start.
+    auto another = std::make_unique<Ko_ParSet>(4, true);
+    another->AppendElem(MakeRamp(600, 0, 0.05f, 440).release());
+    another->UpdateTimeSet();
+    document->SetPartials(another, true);
+    EXPECT_EQ(scroll(), wxPoint(0, view->GetVirtualSize().y - view->GetClientSize().y));
+}
+
 // The engine holds a plain pointer to the set it plays: a document stops
 // playback of its set before it replaces it or goes away.
 TEST_F(KoAppTest, ReplacingOrClosingADocumentStopsItsPlayback)
@@ -292,6 +376,10 @@ TEST_F(KoAppTest, ReplacingOrClosingADocumentStopsItsPlayback)
     gSynthControl->mStartTime = -1;
     ASSERT_TRUE(SynthModel::ToggleSynthPlay(document->Partials())) << KoLastAudioErrorText();
     EXPECT_TRUE(gSynthControl->mPlaying);
+    // The view follows the engine with its wiper.
+    ASSERT_TRUE(KoGetPlaybackCursor());
+    EXPECT_TRUE(KoGetPlaybackCursor()->IsPlaying(document->Partials()));
+    EXPECT_TRUE(KoYieldUntil([&] { return document->mView->GetWiperX() >= 0; }));
 
     auto second = longSet();
     document->SetPartials(second, true);
