@@ -193,23 +193,7 @@ TEST_F(KoAppTest, MinimumPitchTextReachesTheAnalysis)
 
 TEST_F(KoAppTest, CancellingTheAnalysisClosesTheNewDocument)
 {
-    class CancelAtOnce : public KoProgressSink {
-    public:
-        CancelAtOnce() : mPrevious(KoSetProgressSink(this)) {}
-        ~CancelAtOnce() override { KoSetProgressSink(mPrevious); }
-        bool HasDialog() const override { return mPrevious->HasDialog(); }
-        void SetGauge(int value) override { mPrevious->SetGauge(value); }
-        void ProcessEvents() override
-        {
-            if (gOpenProgressDialog && gOpenProgressDialog->GetTitle() == "Analyze")
-                gOpenProgressDialog->mCancelled = true;
-        }
-        bool IsCancelled() const override { return mPrevious->IsCancelled(); }
-
-    private:
-        KoProgressSink* mPrevious;
-    } cancel;
-    KoResetProgressThrottle();
+    KoCancelAtFirstEvents cancel("Analyze");
     KoLogCapture log;
     bool analysed = true;
     wxTEST_DIALOG(analysed = KoApp::DoAnalyzeDialog(Chord()), KoExpectDialog<KoAnalyzeDialog>(wxID_OK));

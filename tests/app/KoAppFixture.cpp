@@ -26,6 +26,12 @@ protected:
 
 }
 
+void KoCancelAtFirstEvents::ProcessEvents()
+{
+    if (gOpenProgressDialog && (mTitle.empty() || gOpenProgressDialog->GetTitle() == mTitle))
+        gOpenProgressDialog->mCancelled = true;
+}
+
 void KoAppTest::SetUp()
 {
     mUnexpectedDialogs = std::make_unique<KoUnexpectedDialogHook>();

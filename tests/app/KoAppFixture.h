@@ -7,6 +7,7 @@
 #include "app/KoApp.h"
 #include "app/KoCommandIds.h"
 #include "app/KoFileChooser.h"
+#include "base/KoProgress.h"
 #include "document/KoDocument.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,27 @@ protected:
 private:
     std::deque<wxString> mAnswers;
     std::unique_ptr<wxModalDialogHook> mUnexpectedDialogs;
+};
+
+// The user presses Cancel in the progress dialog (the one titled `title`, or
+// any when empty) as soon as the operation first lets events run.
+class KoCancelAtFirstEvents : public KoProgressSink {
+public:
+    explicit KoCancelAtFirstEvents(const wxString& title = wxString())
+        : mTitle(title), mPrevious(KoSetProgressSink(this))
+    {
+        KoResetProgressThrottle();
+    }
+    ~KoCancelAtFirstEvents() override { KoSetProgressSink(mPrevious); }
+
+    bool HasDialog() const override { return mPrevious->HasDialog(); }
+    void SetGauge(int value) override { mPrevious->SetGauge(value); }
+    void ProcessEvents() override;
+    bool IsCancelled() const override { return mPrevious->IsCancelled(); }
+
+private:
+    wxString mTitle;
+    KoProgressSink* mPrevious;
 };
 
 // Answers a message box with a button and records its two texts and style.

@@ -474,24 +474,7 @@ TEST_F(KoFileCommandsTest, CancellingTheProgressDialogStopsTheImportQuietly)
     const std::string path = SavedFile("piece.sdif");
     KoDocument* document = DocumentWithPartials();
     document->SetDirty(false);
-    // The user presses Cancel as soon as the reader first lets events run.
-    class CancelAtOnce : public KoProgressSink {
-    public:
-        CancelAtOnce() : mPrevious(KoSetProgressSink(this)) {}
-        ~CancelAtOnce() override { KoSetProgressSink(mPrevious); }
-        bool HasDialog() const override { return mPrevious->HasDialog(); }
-        void SetGauge(int value) override { mPrevious->SetGauge(value); }
-        void ProcessEvents() override
-        {
-            if (gOpenProgressDialog)
-                gOpenProgressDialog->mCancelled = true;
-        }
-        bool IsCancelled() const override { return mPrevious->IsCancelled(); }
-
-    private:
-        KoProgressSink* mPrevious;
-    } cancel;
-    KoResetProgressThrottle();
+    KoCancelAtFirstEvents cancel;
     Answer(path);
     ASSERT_TRUE(Command(document, kCmdImportFrom));
     EXPECT_TRUE(mErrorBoxes->Boxes().empty());
