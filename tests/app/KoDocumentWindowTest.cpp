@@ -100,6 +100,11 @@ TEST_F(KoAppTest, WindowMenuListsEveryDocumentAboveItsFixedEntries)
     EXPECT_EQ(WindowEntries(c, &checked),
               (std::vector<std::string>{c->GetTitle().utf8_string(), d->GetTitle().utf8_string()}));
     EXPECT_EQ(checked, 0);
+
+    // Choosing an entry brings that document forward.
+    EXPECT_TRUE(Command(c, 512 + 1));
+    EXPECT_TRUE(Command(c, 512 + 5));  // no document there: nothing happens
+    EXPECT_EQ(Documents().size(), 2u);
 }
 
 TEST_F(KoAppTest, ActivationOrdersTheDocumentsAndMakesOneCurrent)
