@@ -105,8 +105,10 @@ int rdat(FILE* file, HEADER& header, const char* type)
         return 0;
     }
     unsigned char values[40];
-    if (tread(file, values, sizeof values) != sizeof values)
+    if (tread(file, values, sizeof values) != sizeof values) {
+        KoLog("read error while reading header values, probably not SNDAN file");
         return 0;
+    }
     header.interpolation = BigFloat(values);
     header.srate = BigFloat(values + 4);
     header.tl = BigFloat(values + 8);

@@ -250,9 +250,7 @@ bool ReadFrames(FILE* file, const std::vector<int>& columns, int64_t expectedFra
 bool ReadTextFrameStream(FILE* file, Ko_ParSet& set)
 {
     char line[1024];
-    if (!std::fgets(line, sizeof line, file))
-        return false;
-    if (!StartsWith(line, "par-text-frame-format")) {
+    if (!std::fgets(line, sizeof line, file) || !StartsWith(line, "par-text-frame-format")) {
         KoLog("does not appear to be korvo-text-frame-format");
         return false;
     }
@@ -294,8 +292,10 @@ bool ReadTextFrameStream(FILE* file, Ko_ParSet& set)
             }
             expectedFrames = std::strtoll(words[1].c_str(), nullptr, 10);
         } else if (StartsWith(line, "frame-data")) {
-            if (!specAccepted)
+            if (!specAccepted) {
+                KoLog("Point spec must have index, freq and amplitude");
                 return false;
+            }
             return ReadFrames(file, columns, expectedFrames, set);
         }
     }
