@@ -71,7 +71,7 @@ float SetMinTimeSpan(const Ko_ParSet& set)
 // The time index holds each partial once per 1/8 s it spans. Real analyses
 // have several breakpoints per slot; a file whose few breakpoints span hours
 // would make the index take memory out of all proportion to the data.
-constexpr int64_t kTimeIndexAllowance = int64_t(1) << 24;  // slot entries granted to any set
+constexpr int64_t kTimeIndexAllowance = int64_t(1) << 22;  // slot entries granted to any set
 constexpr int64_t kTimeIndexPerPoint = 16;                  // and to each breakpoint
 
 bool TimeIndexFits(const Ko_ParSet& set)
