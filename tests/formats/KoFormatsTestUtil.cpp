@@ -144,6 +144,16 @@ KoBytes KoSNDANFile(const KoSNDANHeader& h)
     return bytes;
 }
 
+KoSNDANHeader KoANHeader(const std::string& type, int32_t harmonics, int32_t frames, int32_t fftlen)
+{
+    KoSNDANHeader header;
+    header.type = type;
+    header.nhar = harmonics;
+    header.npts = frames;
+    header.fftlen = fftlen;
+    return header;
+}
+
 std::unique_ptr<Ko_Par> KoMakePartial(int32_t width, const std::vector<std::vector<float>>& points)
 {
     auto partial = std::make_unique<Ko_Par>(width, 0);

@@ -121,6 +121,8 @@ struct KoSNDANHeader {
     int32_t fftlen = 1024, nhar = 0, npts = 0;
 };
 KoBytes KoSNDANFile(const KoSNDANHeader& header);
+// The header of an AN file of the layout `type`.
+KoSNDANHeader KoANHeader(const std::string& type, int32_t harmonics, int32_t frames, int32_t fftlen = 64);
 
 // --- Sets ---
 

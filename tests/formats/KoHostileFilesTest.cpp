@@ -57,12 +57,8 @@ KoBytes ATSWithTime(double time)
 KoBytes SNDAN(const char* type, int32_t harmonics, int32_t frames, float rate = 44100, int32_t fftlen = 64,
               float dt = 0.01f)
 {
-    KoSNDANHeader header;
-    header.type = type;
-    header.nhar = harmonics;
-    header.npts = frames;
+    KoSNDANHeader header = KoANHeader(type, harmonics, frames, fftlen);
     header.srate = rate;
-    header.fftlen = fftlen;
     header.dt = dt;
     KoBytes bytes = KoSNDANFile(header);
     bytes.Zeros(64);

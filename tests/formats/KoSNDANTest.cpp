@@ -83,11 +83,7 @@ std::vector<float> Floats(size_t n, float value = 0)
 KoBytes ANFile(const std::string& type, int32_t harmonics, int32_t frames, int32_t storedFrames = -1,
                int32_t fftlen = 64)
 {
-    KoSNDANHeader header;
-    header.type = type;
-    header.nhar = harmonics;
-    header.npts = frames;
-    header.fftlen = fftlen;
+    KoSNDANHeader header = KoANHeader(type, harmonics, frames, fftlen);
     header.fa = 100;
     header.smax = 2;
     KoBytes bytes = KoSNDANFile(header);
