@@ -16,14 +16,14 @@ trap 'rm -rf "$home"' EXIT INT TERM
 run_suite() {
     build=$1
     shift
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_GUI=ON "$@" >/dev/null
     cmake --build "$build" -j"$jobs"
     HOME=$home GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
         xvfb-run -a -s "-screen 0 1600x1200x24" \
         ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600
 }
 
-run_suite "$root/build"
+run_suite "$root/build" -DKORVO_BENCH=ON
 if [ "${1:-}" != "--quick" ]; then
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         run_suite "$root/build-sanitize" -DKORVO_SANITIZE=ON -DKORVO_BENCH=OFF

@@ -15,13 +15,15 @@ std::mutex& PlannerMutex()
 
 // FFTW lets a plan run on other arrays only if they keep the alignment and
 // the real-to-imaginary distance of the planned ones, which arbitrary caller
-// arrays do not. So the plans run on the object's own arrays only.
+// arrays do not. So the plans run on the object's own arrays only. Both parts
+// live in one block (imaginary right after real), so every object of a size
+// poses FFTW the same problem and reuses the wisdom of the first.
 struct KoFFT::Plans {
     fftwf_plan forward = nullptr;
     fftwf_plan inverse = nullptr;  // the forward transform with the parts swapped
 };
 
-KoFFT::KoFFT(int size) : mSize(size)
+KoFFT::KoFFT(int size, KoFFTPlanning planning) : mSize(size)
 {
     if (size < 2)
         return;
@@ -29,14 +31,15 @@ KoFFT::KoFFT(int size) : mSize(size)
         ++mLog2Size;
 
     std::lock_guard<std::mutex> planner(PlannerMutex());
-    mReal = fftwf_alloc_real(size_t(size));
-    mImag = fftwf_alloc_real(size_t(size));
-    if (!mReal || !mImag)
+    mReal = fftwf_alloc_real(2 * size_t(size));
+    if (!mReal)
         return;
+    mImag = mReal + size;
     mPlans = new Plans;
     fftw_iodim dim{size, 1, 1};
-    mPlans->forward = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, mReal, mImag, mReal, mImag, FFTW_MEASURE);
-    mPlans->inverse = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, mImag, mReal, mImag, mReal, FFTW_MEASURE);
+    const unsigned flags = planning == KoFFTPlanning::Measure ? FFTW_MEASURE : FFTW_ESTIMATE;
+    mPlans->forward = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, mReal, mImag, mReal, mImag, flags);
+    mPlans->inverse = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, mImag, mReal, mImag, mReal, flags);
     std::fill(mReal, mReal + size, 0.0f);
     std::fill(mImag, mImag + size, 0.0f);
 }
@@ -52,7 +55,6 @@ KoFFT::~KoFFT()
         delete mPlans;
     }
     fftwf_free(mReal);
-    fftwf_free(mImag);
 }
 
 bool KoFFT::Ready() const

@@ -19,10 +19,19 @@
 // (FFTW's planner is not thread-safe). DFT and IDFT take no lock and allocate
 // nothing, so the audio thread may call them; one object must not be used by
 // two threads at once.
+//
+// Planning: Measure times candidate algorithms (about a second for each
+// direction of a 16384-point transform, once per size and process: later
+// objects of the same size reuse what was learnt) for the fastest execution;
+// Estimate plans at once, runs about half as fast at large sizes, and always
+// picks the same algorithm, so its results are the same bit for bit in every
+// run. Measured plans may differ from run to run in the last bits.
+enum class KoFFTPlanning { Measure, Estimate };
+
 class KoFFT {
 public:
     // A size below 2 builds an object that is not Ready().
-    explicit KoFFT(int size);
+    explicit KoFFT(int size, KoFFTPlanning planning = KoFFTPlanning::Measure);
     ~KoFFT();
 
     KoFFT(const KoFFT&) = delete;

@@ -74,3 +74,16 @@ void KoResetProgressThrottle()
     gLastFileUpdate = 0;
     gLastCountUpdate = 0;
 }
+
+KoProgressDialogScope::KoProgressDialogScope(const std::string& title, const std::string& message)
+    : mSink(CurrentSink())
+{
+    if (mSink)
+        mSink->OpenDialog(title, message);
+}
+
+KoProgressDialogScope::~KoProgressDialogScope()
+{
+    if (mSink)
+        mSink->CloseDialog();
+}

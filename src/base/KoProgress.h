@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Progress and cancel for long operations that run on the main thread
 // (reading and writing files, analysis, synthesis to file).
@@ -25,6 +26,11 @@ public:
     virtual void ProcessEvents() = 0;
     // The user cancelled the open dialog; only asked while HasDialog().
     virtual bool IsCancelled() const = 0;
+    // Opens and closes the progress dialog of an operation that the core
+    // starts itself (synthesis to file); other operations get theirs from the
+    // command that starts them. The defaults show nothing.
+    virtual void OpenDialog(const std::string& title, const std::string& message) {}
+    virtual void CloseDialog() {}
 };
 
 // Installs the sink (not owned) and returns the previous one; null installs
@@ -39,3 +45,16 @@ bool SetReadProgress(int64_t done, int64_t total, bool force);
 
 // Forgets when the two overloads last updated, so the next call updates.
 void KoResetProgressThrottle();
+
+// The progress dialog of an operation the core starts itself, open for the
+// holder's scope (through the installed sink's OpenDialog and CloseDialog).
+class KoProgressDialogScope {
+public:
+    KoProgressDialogScope(const std::string& title, const std::string& message);
+    ~KoProgressDialogScope();
+    KoProgressDialogScope(const KoProgressDialogScope&) = delete;
+    KoProgressDialogScope& operator=(const KoProgressDialogScope&) = delete;
+
+private:
+    KoProgressSink* mSink;
+};

@@ -62,6 +62,32 @@ TEST(KoFFT, ForwardIsTheUnscaledNegativeExponentDFTOnAnyArrays)
     }
 }
 
+TEST(KoFFT, EstimatedPlansComputeTheSameTransformEveryTime)
+{
+    const int n = 256;
+    std::vector<float> re(n), im(n);
+    for (int i = 0; i < n; ++i) {
+        re[size_t(i)] = std::sin(0.37f * float(i)) + 0.05f * float(i % 9);
+        im[size_t(i)] = std::cos(0.11f * float(i));
+    }
+    const auto expected = NaiveDFT(re, im);
+    std::vector<std::vector<float>> results;
+    for (int round = 0; round < 2; ++round) {
+        KoFFT fft(n, KoFFTPlanning::Estimate);
+        ASSERT_TRUE(fft.Ready());
+        std::copy(re.begin(), re.end(), fft.Real());
+        std::copy(im.begin(), im.end(), fft.Imag());
+        fft.DFT(fft.Real(), fft.Imag());
+        results.emplace_back(fft.Real(), fft.Real() + n);
+        results.back().insert(results.back().end(), fft.Imag(), fft.Imag() + n);
+    }
+    EXPECT_EQ(results[0], results[1]);
+    for (int k = 0; k < n; ++k) {
+        EXPECT_NEAR(results[0][size_t(k)], expected[size_t(k)].real(), 1e-3) << k;
+        EXPECT_NEAR(results[0][size_t(n + k)], expected[size_t(k)].imag(), 1e-3) << k;
+    }
+}
+
 TEST(KoFFT, InverseOfForwardIsNTimesTheInput)
 {
     const int n = 16384;

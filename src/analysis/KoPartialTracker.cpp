@@ -1,0 +1,170 @@
+#include "analysis/KoPartialTracker.h"
+
+#include "analysis/Ko_LPAnalyze.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kValuesPerPoint = 4;      // time, frequency, amplitude, phase
+constexpr int kMeanBelowPoints = 7;     // shorter tracks predict their mean frequency
+constexpr int kMaxHistory = 40;         // newest frequencies the prediction looks at
+constexpr int kMaxOrder = 12;           // prediction order limit
+constexpr float kSemitone = 1.0594631f;  // 2^(1/12)
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr int kInitialPoints = 16;
+
+// Brings a phase in radians into [-pi, pi] by whole turns. High partials
+// advance by thousands of turns, so the turns are counted at once rather
+// than taken off one by one.
+float WrapPhase(float phase)
+{
+    if (phase > kPi || phase < -kPi) {
+        const double turns = std::ceil((double(phase) - double(kPi)) / double(kTwoPi));
+        phase = float(double(phase) - turns * double(kTwoPi));
+    }
+    while (phase > kPi)
+        phase -= kTwoPi;
+    while (phase < -kPi)
+        phase += kTwoPi;
+    return phase;
+}
+
+void AppendPoint(Ko_Par& partial, float time, float frequency, float amplitude, float phase)
+{
+    const float point[kValuesPerPoint] = {time, frequency, amplitude, phase};
+    partial.AppendElem(point, kValuesPerPoint);
+}
+
+}
+
+void PredictNextPoints(const PartialTrack& track, float* out, int k)
+{
+    const Ko_Par& partial = *track.partial;
+    const int n = partial.PointCount();
+    const int count = std::min(n, kMaxHistory);
+    if (count == 0) {
+        std::fill(out, out + k, 0.0f);
+        return;
+    }
+    float history[kMaxHistory];
+    for (int i = 0; i < count; ++i)
+        history[i] = partial.Row(n - count + i)[kParFrequency];
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+        sum += history[i];
+    const float mean = sum / float(count);
+    if (n < kMeanBelowPoints) {
+        std::fill(out, out + k, mean);
+        return;
+    }
+    const int order = std::min(n - 1, kMaxOrder);
+    float coefficients[kMaxOrder];
+    if (LP_Analyze(history, count, coefficients, order, mean)) {
+        LP_PredictN(history, count, coefficients, order, out, k, mean);
+        if (std::all_of(out, out + k, [](float f) { return std::isfinite(f); }))
+            return;
+    }
+    std::fill(out, out + k, history[count - 1]);
+}
+
+KoPartialTracker::KoPartialTracker(Ko_ParSet& output, unsigned hop, unsigned sampleRate)
+    : mOutput(output), mHop(hop), mSampleRate(sampleRate)
+{
+}
+
+void KoPartialTracker::Track(std::vector<MagPeak>& peaks, int frame, float time)
+{
+    Match(peaks, frame);
+
+    size_t unclaimed = 0;
+    for (auto peak = peaks.rbegin(); peak != peaks.rend(); ++peak) {
+        if (peak->track) {
+            PartialTrack& track = *peak->track;
+            AppendPoint(*track.partial, time, peak->frequency, peak->amplitude, peak->phase);
+            track.lastFrame = frame;
+        } else {
+            ++unclaimed;
+        }
+    }
+
+    // Grow the list geometrically before the births, so that it does not
+    // reallocate while claimed peaks still point into it.
+    const size_t needed = mTracks.size() + unclaimed;
+    if (needed > mTracks.capacity())
+        mTracks.reserve(std::max(needed, 2 * mTracks.capacity()));
+    for (auto peak = peaks.rbegin(); peak != peaks.rend(); ++peak) {
+        if (peak->track)
+            continue;
+        auto partial = std::make_unique<Ko_Par>(kValuesPerPoint, kInitialPoints);
+        AppendPoint(*partial, time, peak->frequency, peak->amplitude, peak->phase);
+        PartialTrack track;
+        track.partial = partial.get();
+        track.firstFrame = frame;
+        track.lastFrame = frame;
+        mOutput.AppendElem(partial.release());
+        mTracks.push_back(track);
+    }
+
+    EndTracks(frame);
+}
+
+void KoPartialTracker::Match(std::vector<MagPeak>& peaks, int frame)
+{
+    if (peaks.empty())
+        return;
+    // Newest track first: of two tracks equally near a peak, the newer keeps it.
+    for (auto track = mTracks.rbegin(); track != mTracks.rend(); ++track) {
+        const int steps = std::max(1, frame - track->lastFrame);
+        if (mPredictions.size() < size_t(steps))
+            mPredictions.resize(size_t(steps));
+        PredictNextPoints(*track, mPredictions.data(), steps);
+        const float predicted = mPredictions[size_t(steps) - 1];
+
+        auto found = std::lower_bound(peaks.begin(), peaks.end(), predicted, FreqComp());
+        MagPeak* candidate;
+        if (found == peaks.end()) {
+            candidate = &peaks.back();
+        } else if (found->frequency == predicted || found == peaks.begin()) {
+            candidate = &*found;
+        } else {
+            MagPeak& below = *(found - 1);
+            // Exactly halfway goes to the upper peak.
+            candidate = (predicted - below.frequency < found->frequency - predicted) ? &below : &*found;
+        }
+
+        const float distance = std::fabs(predicted - candidate->frequency);
+        if (!(distance < (kSemitone - 1.0f) * candidate->frequency))
+            continue;
+        if (!candidate->track || distance < candidate->distance) {
+            candidate->track = &*track;
+            candidate->distance = distance;
+        }
+    }
+}
+
+void KoPartialTracker::EndTracks(int frame)
+{
+    const float hopTime = float(mHop) / float(mSampleRate);
+    size_t kept = 0;
+    for (size_t i = 0; i < mTracks.size(); ++i) {
+        PartialTrack& track = mTracks[i];
+        Ko_Par& partial = *track.partial;
+        const int allowedGap = partial.PointCount() <= 2 ? 0 : 1;
+        if (frame - track.lastFrame <= allowedGap) {
+            mTracks[kept++] = track;
+            continue;
+        }
+        // The end point lies one hop after the newest peak point; its phase
+        // advances by four hops' worth at the partial's frequency.
+        const float* newest = partial.Row(partial.PointCount() - 1);
+        const float frequency = newest[kParFrequency];
+        float phase = WrapPhase(newest[kParPhase] + kTwoPi * frequency * 4.0f * hopTime);
+        const float time = float(double(track.lastFrame + 1) * double(mHop) / double(mSampleRate));
+        AppendPoint(partial, time, frequency, 0.0f, phase);
+    }
+    mTracks.resize(kept);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/Ko_ParSet.h"
+
+#include <vector>
+
+// Partial tracking by linear prediction: each live track predicts its
+// frequency in the next frame from its own history (Burg linear prediction)
+// and claims the nearest spectral peak within a semitone; unclaimed peaks
+// start partials; a track that misses too many frames ends with a
+// zero-amplitude point. Main thread only.
+
+// One live partial of the analysis.
+struct PartialTrack {
+    Ko_Par* partial = nullptr;  // owned by the output set
+    int firstFrame = 0;         // frame index of the birth
+    int lastFrame = 0;          // frame index of the newest point that came from a peak
+};
+
+// One spectral peak of the current frame.
+struct MagPeak {
+    float amplitude = 0;                 // linear, full scale 1.0
+    float frequency = 0;                 // Hz
+    float phase = 0;                     // radians, [-pi, pi] about the window's centre
+    PartialTrack* track = nullptr;       // the claiming track; valid during one tracking step
+    float distance = 0;                  // Hz between the claiming track's prediction and the peak
+};
+
+// Orders peaks by frequency, for lower-bound searches of a peak list.
+struct FreqComp {
+    bool operator()(const MagPeak& peak, float frequency) const { return peak.frequency < frequency; }
+};
+
+// Predicted frequencies (Hz) of the k >= 1 frames after the track's newest
+// point into out[0..k-1]: the mean of the frequencies while the partial has
+// fewer than 7 points, otherwise Burg prediction of order min(n - 1, 12) over
+// the newest min(n, 40) frequencies. When the recent frequencies leave nothing
+// to predict (a Burg stage's denominator is 0, as for a constant frequency),
+// every output is the newest frequency.
+void PredictNextPoints(const PartialTrack& track, float* out, int k);
+
+// Joins each frame's peaks into the partials of `output`. Frames are given in
+// order with increasing indices; the tracker remembers its live tracks
+// between them.
+class KoPartialTracker {
+public:
+    // hop in frames and sampleRate in Hz place end points one hop after a
+    // track's newest peak.
+    KoPartialTracker(Ko_ParSet& output, unsigned hop, unsigned sampleRate);
+
+    // One analysis frame: `peaks` in increasing frequency (their track and
+    // distance are overwritten), `frame` its index, `time` its centre in
+    // seconds. New partials are appended to the output set, highest peak
+    // first.
+    void Track(std::vector<MagPeak>& peaks, int frame, float time);
+
+    // Live tracks in order of birth.
+    const std::vector<PartialTrack>& Tracks() const { return mTracks; }
+
+private:
+    void Match(std::vector<MagPeak>& peaks, int frame);
+    void EndTracks(int frame);
+
+    Ko_ParSet& mOutput;
+    unsigned mHop;
+    unsigned mSampleRate;
+    std::vector<PartialTrack> mTracks;
+    std::vector<float> mPredictions;
+};

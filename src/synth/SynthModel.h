@@ -1,0 +1,151 @@
+#pragma once
+
+#include "synth/index_hash_table.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
+class KoFFT;
+class Ko_ParSet;
+
+// The real-time synthesis engine: plays one partial set through the default
+// audio output while the user keeps editing it. There is one engine for the
+// whole program (gSynthControl). Every audio callback renders one block of
+// 512 samples with the inverse-FFT kernel from the partials alive at the
+// current time, carries each partial's phase from block to block in a small
+// hash table keyed by partial index, and outputs the overlap of this block
+// with the previous one (192 frames of interleaved stereo float at 44100 Hz).
+//
+// Threads and real-time contract:
+// - The main thread constructs the engine, runs Init and the play/stop
+//   functions, writes the settings below and reads mCurrentTime and
+//   mPlaying. Each setting is a single lock-free atomic value that takes
+//   effect at the next block; there is no ordering between them.
+// - The audio thread runs SynthesizeBuffer only. It never waits for a lock
+//   (it only try_locks the set's accessLock and renders a silent block when
+//   the editor holds it), never allocates or frees memory, never logs and
+//   does no I/O. Everything it touches is allocated by the constructor and
+//   the first Init, before the stream starts.
+// - The set being played must outlive playback: every owner stops playback
+//   of its set (SynthStop) before it replaces or deletes it.
+class SynthModel {
+public:
+    struct freqPhaseInfo {
+        double frequency = 0;  // previous block's frequency, bins of the 512-point FFT
+        double phase = 0;      // previous block's phase at its first sample, radians
+    };
+    using PhaseTable = index_hash_table<int, freqPhaseInfo>;
+
+    static constexpr int kBlockSize = 512;        // N: block and FFT size
+    static constexpr int kOversample = 32;        // window-spectrum table steps per bin
+    static constexpr int kWindowPoints = 9;       // kernel width, bins
+    static constexpr int kOutLength = 384;        // 3N/4: length of the triangle
+    static constexpr int kTriangleOffset = 64;    // N/8: first sample of the triangle
+    static constexpr int kHopSize = 192;          // 3N/8: frames per callback
+    static constexpr int kMaxPartials = 512;      // partials rendered per block
+    static constexpr int kPhaseTableSlots = 521;  // smallest prime above kMaxPartials
+    static constexpr double kSampleRate = 44100;  // Hz
+    static constexpr int kStatusLength = 96;
+
+    // Creates the single engine on the first call (stored in gSynthControl)
+    // and returns it.
+    static SynthModel* SetupSynthModel();
+
+    // Stops playback if it is running, else starts playing `set`
+    // (mSelectionOnly and mStartTime are set by the caller first). False when
+    // there is no engine or no audio stream could be opened.
+    static bool ToggleSynthPlay(Ko_ParSet* set);
+    // Stops playback. With onlyThisSet, only when `set` is the one playing.
+    // False when there is no engine or no stream, or when it is another set.
+    static bool SynthStop(Ko_ParSet* set, bool onlyThisSet);
+
+    SynthModel();
+    ~SynthModel();
+    SynthModel(const SynthModel&) = delete;
+    SynthModel& operator=(const SynthModel&) = delete;
+
+    // Logs the last run's figures, runs Init with `set` and starts the
+    // stream. False when already playing or when either fails.
+    bool SynthPlay(Ko_ParSet* set);
+
+    // Prepares playback of `set` (may be null) from mStartTime: the range,
+    // the position, a fresh phase table. Allocates on the first call only.
+    // Main thread, while the stream is stopped.
+    bool Init(Ko_ParSet* set);
+    bool Initialized() const { return mInitialized; }
+
+    // One audio buffer: `output` receives framesPerBuffer interleaved stereo
+    // floats (both channels the same). Returns 0 to continue, 1 when the
+    // stream should stop (the reason is in Status(), mPlaying is false).
+    // Audio thread (or an offline renderer on its own thread); see the
+    // contract above.
+    int SynthesizeBuffer(const void* input, void* output, unsigned long framesPerBuffer,
+                         double outTime);
+
+    // "OK" after Init, else why the last run stopped by itself. Read it from
+    // the main thread once the stream has stopped.
+    const char* Status() const { return mStatus; }
+
+    // Read-outs for the main thread (and tests).
+    int Position() const { return mPosition; }        // samples at 44100 Hz
+    int BlocksLeft() const { return mBlocksLeft; }
+    float EndTime() const { return mEndTime; }        // seconds
+    int MaxComputed() const { return mMaxComputed.load(std::memory_order_relaxed); }
+    int MaxSkipped() const { return mMaxSkipped.load(std::memory_order_relaxed); }
+    const PhaseTable& CurrentPhaseTable() const { return *mPhaseTables[mCurrentTable]; }
+
+    // Written by the main thread, read by the audio thread at its next block.
+    std::atomic<float> mStartTime{-1.0f};   // seconds; <= 0: from the start
+    std::atomic<float> mTimeStretch{1.0f};  // 1 / speed
+    std::atomic<float> mVolume{1.0f};       // linear gain on every amplitude
+    std::atomic<float> mPitchFactor{1.0f};  // multiplier on every frequency
+    std::atomic<bool> mSelectionOnly{false};
+    std::atomic<float> mScrubTime{-1.0f};   // >= 0: render every block at this time, frozen
+    std::atomic<bool> mResync{false};       // recompute the blocks left after a speed change
+    Ko_ParSet* mPlaySet = nullptr;          // changed only while the stream is stopped
+
+    // Written by the audio thread, read by the main thread.
+    std::atomic<float> mCurrentTime{0.0f};  // seconds: time of the newest block
+    std::atomic<bool> mPlaying{false};
+
+private:
+    int Stop(const char* status);
+    void CarryPhases(float t);
+    int GatherPartials(float t, size_t slotIndex, float frequencyScale);
+
+    bool mInitialized = false;
+    bool mBuffersReady = false;
+    float mEndTime = 0;     // seconds: the set's maxTime
+    int mPosition = 0;      // samples at 44100 Hz
+    int mBlocksLeft = 0;
+    char mStatus[kStatusLength] = "";
+    std::atomic<int> mMaxComputed{0};
+    std::atomic<int> mMaxSkipped{0};
+
+    std::unique_ptr<KoFFT> mFFT;
+    // Kernel inputs for one block, kMaxPartials each.
+    std::unique_ptr<float[]> mFrequencies;  // bins
+    std::unique_ptr<float[]> mPhases;       // radians at the block's first sample
+    std::unique_ptr<float[]> mAmplitudes;   // linear
+    std::unique_ptr<float[]> mNoises;       // noise share
+    std::unique_ptr<float[]> mTableReal;    // oversampled window spectrum
+    std::unique_ptr<float[]> mTableImag;
+    std::unique_ptr<float[]> mTriangle;
+    std::unique_ptr<float[]> mInverseWindow;
+    std::unique_ptr<float[]> mBlocks[2];    // the two output blocks
+    bool mBlockSelector = true;             // which of mBlocks is current
+    std::unique_ptr<PhaseTable> mPhaseTables[2];
+    int mCurrentTable = 0;
+};
+
+extern SynthModel* gSynthControl;
+
+// Initialises PortAudio and opens the default output stream on first need.
+// With onlyIfReady nothing is initialised or opened: the result tells
+// whether the stream exists.
+bool SetupPortAudio(bool onlyIfReady);
+
+// PortAudio's text for the last failure of SetupPortAudio or of starting the
+// stream; empty when there was none. Main thread.
+const char* KoLastAudioErrorText();
