@@ -38,8 +38,12 @@ Ko_Par* KoAppendNewPartial(Ko_ParSet& set, int32_t width)
 
 Ko_Par* KoPartialIndexMap::Find(int32_t index) const
 {
-    if (index >= 0 && size_t(index) < mDense.size())
+    if (index >= 0 && size_t(index) < mDense.size() && mDense[size_t(index)])
         return mDense[size_t(index)];
+    // A number first met while it was too large for the vector stays in the
+    // hash map, also once the vector has grown past it.
+    if (mSparse.empty())
+        return nullptr;
     const auto found = mSparse.find(index);
     return found == mSparse.end() ? nullptr : found->second;
 }
