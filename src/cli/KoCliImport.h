@@ -21,6 +21,7 @@ struct KoCliImportJob {
 int KoCliImportInput(const KoCliCommand& command, const std::vector<std::string>& arguments, bool withOutput,
                      KoCliImportJob& job);
 
-// Reports a failed save or export of `what` to stderr as an error box would;
-// returns kCliFailure.
+// Reports that writing `path` failed ("Error saving ...", "Error exporting
+// ..." for the verb given) to stderr as an error box would; returns
+// kCliFailure.
 int KoCliWriteFailure(const char* verb, const std::string& path);
