@@ -40,8 +40,10 @@ function(korvo_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     if(ARG_GUI)
+        # GUI tests share one display: the mouse they move and the screen they
+        # read back, so they never run at the same time.
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-            PROPERTIES LABELS gui)
+            PROPERTIES LABELS gui RESOURCE_LOCK korvo_display)
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     endif()

@@ -1,0 +1,250 @@
+#include "view/KoPartialRaster.h"
+
+#include "model/Ko_ParSet.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// Pixels beyond the redrawn rectangle that still count: a line reaches one
+// pixel past its path and a dot two, so breakpoints this close outside must
+// still be visited.
+constexpr int kDrawMargin = 8;
+
+// More invalid rectangles than this are merged into their bounding box.
+constexpr size_t kMaxInvalidRects = 8;
+
+struct DrawnPoint {
+    int x = 0;
+    int y = 0;
+    float amplitude = 0;
+    bool selected = false;
+};
+
+DrawnPoint PointAt(const Ko_Par& partial, int32_t i, const KoViewScale& scale, const KoDrawBox& box)
+{
+    const float* row = partial.Row(i);
+    DrawnPoint p;
+    p.x = KoRoundPixel(double(scale.mPixelsPerSecond) * row[kParTime]) - box.scrollX;
+    p.y = box.virtualHeight - KoRoundPixel(double(scale.mPixelsPerHz) * row[kParFrequency]) - box.scrollY;
+    p.amplitude = row[kParAmplitude];
+    p.selected = !partial.selection.empty() && partial.selection.contains(uint32_t(i));
+    return p;
+}
+
+KoColour DotColour(const DrawnPoint& p)
+{
+    if (p.amplitude == 0)
+        return kKoZeroAmplitudeDotColour;
+    return p.selected ? kKoSelectedDotColour : kKoDotColour;
+}
+
+bool OutsideOneSide(const DrawnPoint& a, const DrawnPoint& b, const KoDrawBox& box)
+{
+    return (a.x < box.left && b.x < box.left) || (a.x > box.right && b.x > box.right)
+        || (a.y < box.top && b.y < box.top) || (a.y > box.bottom && b.y > box.bottom);
+}
+
+}
+
+KoColour KoSegmentColour(float amplitude, bool selected)
+{
+    const float level = 240.0f - 6000.0f * amplitude;
+    const int g = level >= 255.0f ? 255 : (level > 0 ? int(level) : 0);  // NaN gives 0
+    if (selected) {
+        const int gb = std::max(g - 80, 0);
+        return KoRGB(240, gb, gb);
+    }
+    return KoRGB(g, g, g);
+}
+
+KoDrawBox KoMakeDrawBox(const KoViewScale& scale, int scrollX, int scrollY, const KoPixelRect& update)
+{
+    KoDrawBox box;
+    box.scrollX = scrollX;
+    box.scrollY = scrollY;
+    box.virtualHeight = scale.VirtualHeight();
+    box.left = update.left - kDrawMargin;
+    box.top = update.top - kDrawMargin;
+    box.right = update.right + kDrawMargin;
+    box.bottom = update.bottom + kDrawMargin;
+    box.tMin = scale.TimeOfVirtualX(box.left + scrollX);
+    box.tMax = scale.TimeOfVirtualX(box.right + scrollX);
+    box.fMin = scale.FreqOfVirtualY(box.bottom + scrollY);
+    box.fMax = scale.FreqOfVirtualY(box.top + scrollY);
+    return box;
+}
+
+void KoDrawPartial(const Ko_Par& partial, const KoViewScale& scale, const KoDrawBox& box, int stride,
+                   bool showPoints, KoRasterPainter& painter)
+{
+    const int32_t n = partial.PointCount();
+    if (n == 0 || partial.dataTypeCount < 3)
+        return;
+    if (partial.endTime <= box.tMin || partial.startTime > box.tMax || partial.maxFreq <= box.fMin
+        || partial.minFreq > box.fMax)
+        return;
+    if (stride != 1 && stride >= n - 1)
+        return;
+
+    int32_t i = 0;
+    partial.FindElemIndex(box.tMin, kParTime, &i);
+    if (i >= n)
+        return;
+    if (i > 0)
+        --i;
+    i -= i % stride;
+
+    DrawnPoint previous = PointAt(partial, i, scale, box);
+    int64_t index = n == 1 ? i : int64_t(i) + stride;
+    bool dotDrawn = false;
+    while (previous.x <= box.right) {
+        const bool last = index >= n - 1;
+        if (last)
+            index = n - 1;
+        const DrawnPoint current = PointAt(partial, int32_t(index), scale, box);
+        if (!OutsideOneSide(previous, current, box)) {
+            const bool selected = showPoints ? previous.selected && current.selected : previous.selected;
+            painter.ThickLine(previous.x, previous.y, current.x, current.y,
+                              KoSegmentColour(current.amplitude, selected));
+            if (showPoints) {
+                painter.Dot(previous.x, previous.y, DotColour(previous));
+                dotDrawn = true;
+            }
+        }
+        previous = current;
+        if (last)
+            break;
+        index += stride;
+    }
+    if (dotDrawn)
+        painter.Dot(previous.x, previous.y, DotColour(previous));
+}
+
+void KoCollectBounds(const Ko_ParSet& set, std::vector<KoPartialBounds>& bounds)
+{
+    // Each partial is a separate allocation: fetch a few ahead, or every one
+    // of them is a cache miss in turn.
+    constexpr int32_t kAhead = 16;
+    bounds.resize(size_t(set.PartialCount()));
+    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        if (i + kAhead < set.PartialCount())
+            __builtin_prefetch(set.Partial(i + kAhead));
+        const Ko_Par& p = *set.Partial(i);
+        bounds[size_t(i)] = {p.startTime, p.endTime, p.minFreq, p.maxFreq};
+    }
+}
+
+void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int scrollX, int scrollY,
+                           const KoPixelRect& update, KoPixelBuffer& buffer,
+                           const std::vector<KoPartialBounds>* bounds)
+{
+    buffer.Fill(update, kKoWhite);
+    if (!set || set->PartialCount() == 0 || set->Partial(0)->dataTypeCount < 3)
+        return;
+    const KoDrawBox box = KoMakeDrawBox(scale, scrollX, scrollY, update);
+    bool showPoints = false;
+    const int stride = scale.GetDrawStride(set->minTimeSpan, showPoints);
+    KoRasterPainter painter(buffer, update);
+    const bool useBounds = bounds && bounds->size() == size_t(set->PartialCount());
+    for (int32_t i = 0; i < set->PartialCount(); ++i) {
+        if (useBounds) {
+            const KoPartialBounds& b = (*bounds)[size_t(i)];
+            if (b.endTime <= box.tMin || b.startTime > box.tMax || b.maxFreq <= box.fMin || b.minFreq > box.fMax)
+                continue;
+        }
+        KoDrawPartial(*set->Partial(i), scale, box, stride, showPoints, painter);
+    }
+}
+
+void KoPartialLayer::Resize(int width, int height)
+{
+    if (width == mPixels.Width() && height == mPixels.Height())
+        return;
+    mPixels.Resize(width, height);
+    InvalidateAll();
+}
+
+void KoPartialLayer::ScrollTo(int x, int y)
+{
+    const int dx = mOriginX - x;
+    const int dy = mOriginY - y;
+    mOriginX = x;
+    mOriginY = y;
+    if (dx == 0 && dy == 0)
+        return;
+    const int width = mPixels.Width();
+    const int height = mPixels.Height();
+    if (std::abs(dx) >= width || std::abs(dy) >= height) {
+        InvalidateAll();
+        return;
+    }
+    mPixels.Shift(dx, dy);
+    std::vector<KoPixelRect> moved;
+    moved.swap(mInvalid);
+    for (const KoPixelRect& r : moved)
+        AddInvalid(r.Offset(dx, dy));
+    if (dx > 0)
+        AddInvalid({0, 0, dx, height});
+    else if (dx < 0)
+        AddInvalid({width + dx, 0, width, height});
+    if (dy > 0)
+        AddInvalid({0, 0, width, dy});
+    else if (dy < 0)
+        AddInvalid({0, height + dy, width, height});
+}
+
+void KoPartialLayer::Invalidate(const KoPixelRect& rect)
+{
+    mBoundsValid = false;
+    AddInvalid(rect);
+}
+
+void KoPartialLayer::AddInvalid(const KoPixelRect& rect)
+{
+    const KoPixelRect r = rect.Intersect(mPixels.Bounds());
+    if (r.Empty())
+        return;
+    for (const KoPixelRect& old : mInvalid) {
+        if (old.Contains(r))
+            return;
+    }
+    mInvalid.erase(std::remove_if(mInvalid.begin(), mInvalid.end(),
+                                  [&](const KoPixelRect& old) { return r.Contains(old); }),
+                   mInvalid.end());
+    mInvalid.push_back(r);
+    if (mInvalid.size() > kMaxInvalidRects) {
+        KoPixelRect all;
+        for (const KoPixelRect& old : mInvalid)
+            all = all.Union(old);
+        mInvalid.assign(1, all);
+    }
+}
+
+void KoPartialLayer::InvalidateAll()
+{
+    mInvalid.clear();
+    Invalidate(mPixels.Bounds());
+}
+
+int64_t KoPartialLayer::Render(const Ko_ParSet* set, const KoViewScale& scale)
+{
+    if (mInvalid.empty())
+        return 0;
+    if (!set) {
+        mBounds.clear();
+    } else if (!mBoundsValid || set != mBoundsSet || mBounds.size() != size_t(set->PartialCount())) {
+        KoCollectBounds(*set, mBounds);
+    }
+    mBoundsSet = set;
+    mBoundsValid = true;
+    int64_t pixels = 0;
+    for (const KoPixelRect& r : mInvalid) {
+        KoDrawVisiblePartials(set, scale, mOriginX, mOriginY, r, mPixels, &mBounds);
+        pixels += int64_t(r.Width()) * r.Height();
+    }
+    mInvalid.clear();
+    mRenderedPixels += pixels;
+    return pixels;
+}

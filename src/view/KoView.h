@@ -1,0 +1,172 @@
+#pragma once
+
+#include "view/KoPartialRaster.h"
+#include "view/KoViewScale.h"
+
+#include <wx/event.h>
+#include <wx/gdicmn.h>
+#include <wx/region.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <vector>
+
+class KoScroller;
+class KoViewDocument;
+class Ko_ParSet;
+
+// The canvas of a document window: draws every partial of the document's set
+// as a polyline in the time/frequency plane, darker where louder, selected
+// breakpoints in red, and over the partials the playback marker (dashed), the
+// playback wiper (solid, while the engine plays this set), the rubber band and
+// the lasso of the selection tools.
+//
+// The view has no scrolling of its own: its scroller (the parent window, a
+// KoScroller) keeps the scroll offset, and the view draws the part of its
+// canvas at that offset. Positions come as client pixels, virtual pixels of
+// the whole canvas (virtual = client + scroll offset) and data (seconds, Hz);
+// KoViewScale maps between them.
+//
+// The partials are rasterised into a cached picture of the client area
+// (KoPartialLayer) that is shown as one image; the marks are drawn over it at
+// every paint, so a mark moves or vanishes by showing the cached picture
+// again, and a scroll moves the cached pixels and rasterises only the strip it
+// uncovers. Anything that changes the partials calls Refresh, which redraws
+// the refreshed part of the picture.
+//
+// Main thread only. Drawing reads the set without its access lock: edits
+// happen on the main thread too.
+class KoView : public wxWindow {
+public:
+    // Tool identifiers the view's drawing depends on (the full table belongs
+    // to the tool palette).
+    static constexpr int kTimeSelectTool = 2201;
+    static constexpr int kScrubTool = 2209;
+    static constexpr int kFreqSelectTool = 2210;
+
+    KoView(wxWindow* parent, int id, KoViewDocument* document, const wxPoint& pos = wxDefaultPosition,
+           const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "view");
+
+    bool Reparent(wxWindowBase* newParent) override;
+    void UpdateScrollerParent();
+    KoScroller* GetScroller() const { return mScroller; }
+
+    // The document's set (not owned; null for none). Resets the canvas to the
+    // set's duration and repaints everything.
+    void SetPartials(Ko_ParSet* set);
+    Ko_ParSet* GetPartials() const { return mParSet; }
+    const KoViewScale& Scale() const { return mScale; }
+
+    // Sets the canvas size from the scales (GetVirtualSize returns it).
+    void UpdateViewScale();
+    // See KoViewScale::ZoomXY and ZoomReset. The scroller adjusts its bars
+    // and repaints after them.
+    bool ZoomXY(float timeFactor, float freqFactor);
+    bool ZoomReset();
+    // Follows the set's time extent after an edit: grows the canvas at once,
+    // shrinks it only when the partials end before 90 % of it.
+    void UpdateTimeLimits();
+
+    // Forward to the scroller; without one they do nothing and the offset is 0, 0.
+    void DoScroll(int dx, int dy, bool updateThumbs, bool callerRedraws);
+    void GetViewScroll(int* x, int* y) const;
+    void AdjustScrollbars(bool keepCentre);
+
+    // The breakpoint stride for the current time scale (KoViewScale::GetDrawStride).
+    int GetDrawStride(const Ko_ParSet* set, bool& showPoints) const;
+
+    // Shows the partials of the update region and draws the marks over them.
+    void DrawVisiblePartials(wxDC& dc);
+    // The marks, drawn over the partials at paint time in client pixels of a
+    // view scrolled to (scrollX, scrollY).
+    void DrawMarker(wxDC& dc, int scrollX, int scrollY);
+    void DrawWiper(wxDC& dc, int scrollX, int scrollY, int clientWidth, int clientHeight);
+    void DrawTempLasso(wxDC& dc, int scrollX, int scrollY);
+    // Take a mark off the screen by showing the cached partials where it was.
+    // The marker stays recorded as drawn while it lies outside the window.
+    void EraseMarker();
+    void EraseWiper();
+    // Moves the marker to the document's marker time at once.
+    void ImmediateUpdateMarker();
+
+    // The rubber band, virtual pixels; empty when none is drawn.
+    wxRect& GetCurrentSelectionRect() { return mSelectionRect; }
+    void SetCurrentSelectionRect(const wxRect& rect) { mSelectionRect = rect; }
+    // To client pixels: only horizontally for the time tool, only vertically
+    // for the frequency tool, both ways otherwise.
+    void MakeSelectionRectUnscrolled(wxRect& rect) const;
+    void SetLassoPoints(const std::vector<wxPoint>& points) { mLassoPoints = points; }
+
+    // A press in the scroller's frequency strip. The marker tool will put the
+    // playback marker at 0 here; until then only the hook runs.
+    void ClickZeroMarker();
+    void SetClickZeroMarkerHook(std::function<void()> hook) { mClickZeroMarkerHook = std::move(hook); }
+    // Sets the mouse cursor for the current tool (the tools fill this in).
+    void AdjustCursor() {}
+
+    // Receives the data position under the mouse (seconds, Hz) from idle
+    // processing whenever the mouse moved: the status window. Program-wide;
+    // empty by default.
+    static void SetCursorReport(std::function<void(float time, float freq)> report);
+
+    // How the cached picture reaches the screen: straight from its pixels
+    // through the window system's image surface (the default where there is
+    // one), or through a toolkit bitmap. Tests check both.
+    static void SetDirectBlit(bool direct);
+    static bool HasDirectBlit();
+
+    // Any repaint request is taken as a change of the partials in that part.
+    void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    // Moves the shown picture: the cached pixels follow the scroll offset at
+    // the next paint and only the uncovered strip is rasterised.
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
+
+    const KoPartialLayer& Layer() const { return mLayer; }
+    int GetWiperX() const { return mWiperX; }
+    float GetMarkerDrawnTime() const { return mMarkerDrawnTime; }
+    int GetLastMouseX() const { return mLastMouseX; }
+    int GetLastMouseY() const { return mLastMouseY; }
+
+    // State the scroller and the mouse tools share with the view.
+    int mAxisMargin = 48;          // pixels: the scroller's axis strips left of and below the view
+    bool mNoErasePaint = false;    // the next paint comes from a scroll or a selection change
+    bool mMarksScrolled = false;   // the picture was just moved by a scroll
+    int mDragMode = 0;             // tool whose drag is in progress, 0 when none
+
+protected:
+    wxSize DoGetVirtualSize() const override;
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    // The idle work, run through the application's event guard.
+    void IdleStep(wxEvent& event);
+    void PlaceInScroller();
+    // Shows the cached picture again in one pixel column around client x,
+    // which removes the mark drawn there.
+    void RefreshMarkColumn(int clientX);
+    void DrawSelectionRect(wxDC& dc);
+    bool IsPlayingThisSet() const;
+
+    int mLastMouseX = 0, mLastMouseY = 0;  // client position of the last mouse event
+    int mAnchorX = 0, mAnchorY = 0;        // virtual position where the drag started
+    int mReportedX = -1, mReportedY = -1;  // client position last reported
+    wxRegion mUpdateRegion;                // the update region of the paint in progress
+    float mMarkerDrawnTime = -1;           // seconds; negative when the marker is not drawn
+    wxRect mSelectionRect;                 // rubber band, virtual pixels
+    std::vector<wxPoint> mLassoPoints;     // lasso, relative to the anchor
+    KoScroller* mScroller = nullptr;       // parent, when it is a scroller; not owned
+    KoViewDocument* mDocument = nullptr;   // owning document; not owned
+    KoViewScale mScale;
+    int mWiperX = -1;                      // virtual x of the drawn wiper; -1 when not drawn
+    int mWiperTop = 0, mWiperBottom = 0;   // virtual y range of the drawn wiper
+    Ko_ParSet* mParSet = nullptr;          // not owned
+    KoPartialLayer mLayer;
+    std::function<void()> mClickZeroMarkerHook;
+    KoPixelBuffer mInvertScratch;          // the rubber band's inverted pixels
+
+    wxDECLARE_EVENT_TABLE();
+};

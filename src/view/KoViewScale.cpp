@@ -1,0 +1,112 @@
+#include "view/KoViewScale.h"
+
+#include <algorithm>
+
+namespace {
+
+// Far beyond any canvas or window, and still room to add a scroll offset or a
+// window size without overflowing.
+constexpr double kPixelLimit = double(1 << 30);
+
+constexpr float kMaxPixelsPerSecond = 32768;
+constexpr float kMinPixelsPerSecond = 8;
+constexpr float kMaxPixelsPerHz = 25;
+constexpr float kMinPixelsPerHz = 0.035f;
+
+// Spacing below which breakpoints are taken as 4 ms apart for the stride.
+constexpr float kMinStrideSpacing = 0.004f;
+constexpr float kStridePixels = 10;
+
+bool ZoomAxis(float& scale, float factor, float upper, float lower)
+{
+    if (!(factor > 0) || factor == 1)
+        return false;
+    if ((scale < upper || factor < 1) && (scale > lower || factor > 1)) {
+        scale *= factor;
+        return true;
+    }
+    return false;
+}
+
+}
+
+int KoRoundPixel(double v)
+{
+    const double rounded = 0.5 + v;
+    if (!(rounded > -kPixelLimit))  // also NaN
+        return -int(kPixelLimit);
+    if (rounded > kPixelLimit)
+        return int(kPixelLimit);
+    return int(rounded);
+}
+
+int KoViewScale::VirtualWidth() const
+{
+    return std::max(KoRoundPixel(double(mPixelsPerSecond) * (double(mMaxTime) - mMinTime)), 0);
+}
+
+int KoViewScale::VirtualHeight() const
+{
+    return std::max(KoRoundPixel(double(mPixelsPerHz) * (double(mMaxFreq) - mMinFreq)), 0);
+}
+
+int KoViewScale::VirtualXOfTime(float seconds) const
+{
+    return KoRoundPixel(double(mPixelsPerSecond) * (double(seconds) - mMinTime));
+}
+
+float KoViewScale::TimeOfVirtualX(int x) const
+{
+    return mMinTime + float(x) / mPixelsPerSecond;
+}
+
+int KoViewScale::VirtualYOfFreq(float hz) const
+{
+    return VirtualHeight() - KoRoundPixel(double(mPixelsPerHz) * (double(hz) - mMinFreq));
+}
+
+float KoViewScale::FreqOfVirtualY(int y) const
+{
+    return mMinFreq + float(VirtualHeight() - y) / mPixelsPerHz;
+}
+
+void KoViewScale::SetExtent(float maxTime)
+{
+    mMinTime = 0;
+    mMaxTime = maxTime;
+    mMinFreq = 0;
+    mMaxFreq = kTopFrequency;
+}
+
+bool KoViewScale::ZoomXY(float a, float b)
+{
+    const bool time = ZoomAxis(mPixelsPerSecond, a, kMaxPixelsPerSecond, kMinPixelsPerSecond);
+    const bool freq = ZoomAxis(mPixelsPerHz, b, kMaxPixelsPerHz, kMinPixelsPerHz);
+    return time || freq;
+}
+
+bool KoViewScale::ZoomReset()
+{
+    const bool changed = mPixelsPerSecond != mDefaultPixelsPerSecond || mPixelsPerHz != mDefaultPixelsPerHz;
+    mPixelsPerSecond = mDefaultPixelsPerSecond;
+    mPixelsPerHz = mDefaultPixelsPerHz;
+    return changed;
+}
+
+bool KoViewScale::UpdateTimeLimits(float setMaxTime)
+{
+    mMinTime = 0;
+    if (setMaxTime > mMaxTime || setMaxTime < 0.9f * mMaxTime) {
+        mMaxTime = setMaxTime;
+        return true;
+    }
+    return false;
+}
+
+int KoViewScale::GetDrawStride(float minTimeSpan, bool& showPoints) const
+{
+    const float spacing = minTimeSpan >= kMinStrideSpacing ? minTimeSpan : kMinStrideSpacing;
+    const int stride = std::max(KoRoundPixel(double(kStridePixels / mPixelsPerSecond / spacing)), 1);
+    showPoints = stride == 1;
+    return stride;
+}
