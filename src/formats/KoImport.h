@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Reading a partial file of any supported format into a new set: the readers
 // are tried in a fixed order (ATS, text frame, OM text, coll text, SDIF,
@@ -34,6 +35,21 @@ struct KoImportResult {
 
 KoImportStatus KoImportPartialFile(const std::string& path, KoImportResult& result);
 
+// What the import does once a reader accepted the file (result.set holds
+// the partials, result.table the table): statistics per partial, the set's
+// minimum time span and time index, the analysis rate, and the log lines.
+// kInvalidFormat (logged) when the partials span so much time that the time
+// index would take memory out of all proportion to them.
+KoImportStatus KoCompleteImport(KoImportResult& result);
+
 // The error box (caption, message) the application shows for a failed
 // import; empty strings for kImported and kCancelled.
 std::pair<std::string, std::string> KoImportErrorText(KoImportStatus status, const std::string& path);
+
+// The statistics lines an import logs, for a set whose partials' statistics
+// are current ("Total partials: ...", "Elements per point ...", ...).
+std::vector<std::string> KoImportStatistics(const Ko_ParSet& set);
+
+// The table as the import logs it: one "key  value" line per entry, in key
+// order.
+std::vector<std::string> KoImportTableLines(const KoNameValueTable& table);

@@ -1,0 +1,7 @@
+#include "KoFuzzReaders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    KoFuzzRead(KoFuzzTarget::kSDIF, data, size);
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "formats/KoNameValueTable.h"
+#include "formats/sdif.h"
+#include "model/Ko_ParSet.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// SDIF partial files. The native document is one "1NVT" name/value frame
+// followed by "RBEP" frames of breakpoints (6 float32 columns: partial index,
+// frequency, amplitude, phase, noise, time offset from the frame time). The
+// reader also takes "1TRC" and "1HRM" frames (time offset in column 6, drop
+// flag in column 7) and "1STF"/"1GB0" spectra (one partial per bin), from the
+// first stream that carries partial frames only. Main thread.
+
+// Reads an SDIF file, appending partials to the set and entries to the table.
+// False when the file is not SDIF (the next reader is tried), when reading
+// was cancelled, or when a frame is damaged inside.
+bool Read1TRCFile(const char* path, Ko_ParSet& set, KoNameValueTable& table);
+
+// The same over an open stream of `size` bytes standing at its start (the
+// SDIF header is checked here); `name` names it in the log.
+bool Read1TRCStream(FILE* file, int64_t size, const char* name, Ko_ParSet& set, KoNameValueTable& table);
+
+// The frame loop, from the first frame header on. fileSize < 0: unknown.
+bool Read1TRCData(FILE* file, Ko_ParSet& set, int64_t fileSize, KoNameValueTable& table);
+
+// Fills the table from a 1NVT frame (key TAB value LF records); a key met
+// twice keeps its first value.
+void Parse1NVTFrame(SDIFmem_Frame frame, KoNameValueTable& table);
+
+// Skips a frame matrix by matrix (its size field is not trusted).
+int SafeSDIF_SkipFrame(const SDIF_FrameHeader* header, FILE* file);
+
+// Writes the set as a native document (the table, then RBEP frames) without
+// ever destroying an existing file at `path` on failure. False for a set with
+// fewer than 3 values per point (an empty set too): nothing is written.
+bool Write1TRCFile(const char* path, const Ko_ParSet& set, const KoNameValueTable& table);
+
+bool Write1NVTData(FILE* file, const KoNameValueTable& table);
+// Uses the set's time index, which must be current.
+bool WriteRBEPData(FILE* file, const Ko_ParSet& set);
+// One frame of one float32 matrix of valueCount / columns rows; the frame and
+// matrix headers give the types, stream and columns.
+bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader* matrixHeader, SDIF_FrameHeader* frameHeader,
+                    const float* data, int64_t valueCount, float frameTime);
+
+// A table value as text: strings as they are, numbers in the shortest form
+// that reads back to the same double.
+std::string KoNameValueText(const KoNameValue& value);
