@@ -4,15 +4,18 @@
 // failures. Files are real: written by KORVO itself and by csound's atsa.
 
 #include "KoAppFixture.h"
+#include "KoAppProcess.h"
 
 #include "KoModelFixtures.h"
 
 #include "app/KoProgressDialog.h"
 #include "base/KoProgress.h"
+#include "document/KoDocumentLogic.h"
 #include "formats/KoImport.h"
 
 #include <wx/stattext.h>
 
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -284,6 +287,7 @@ TEST_F(KoFileCommandsTest, SaveACopyLeavesTheDocumentAsItWas)
     KoDocument* document = Documents()[0];
     document->SetDirty(true);
     const std::string copy = mTemp.File("piece copy.sdif");
+    mProgress.mSeen.clear();
     Answer(copy);
     ASSERT_TRUE(Command(document, kCmdSaveCopy));
     ASSERT_EQ(mRequests.size(), 1u);
@@ -383,8 +387,9 @@ TEST_P(KoClosePromptTest, AnswersDecideWhetherTheDocumentClosesAndIsSaved)
     EXPECT_TRUE(seen.style & wxICON_QUESTION);
     EXPECT_EQ(Documents().empty(), c.closed);
     EXPECT_EQ(std::filesystem::exists(path), c.saved);
-    if (!c.closed)
+    if (!c.closed) {
         EXPECT_TRUE(document->IsDirty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, KoClosePromptTest,
@@ -480,6 +485,34 @@ TEST_F(KoFileCommandsTest, CancellingTheProgressDialogStopsTheImportQuietly)
     EXPECT_TRUE(mErrorBoxes->Boxes().empty());
     EXPECT_EQ(document->Partials()->PartialCount(), 2);
     EXPECT_FALSE(document->IsDirty());
+}
+
+// The command line opens partial files as documents, in this process and
+// in the korvo executable.
+TEST_F(KoFileCommandsTest, StartingWithPartialFilesOpensEachAsADocument)
+{
+    const std::string sdif = SavedFile("piece.sdif");
+    const std::string ats = AtsFile("tone.ats");
+    App().OpenStartupArguments({sdif, ats});
+    ASSERT_EQ(Documents().size(), 2u);
+    ExpectState(Documents()[0], {sdif, "", "", false, false, "piece.sdif"});
+    ExpectState(Documents()[1], {"", "", "", false, false, "tone.ats"});
+
+    const std::string home = mTemp.File("home");
+    std::filesystem::create_directory(home);
+    KoAppProcess korvo({sdif, ats}, home, mTemp.File("korvo.log"));
+    ASSERT_TRUE(korvo.Started());
+    std::vector<std::string> titles;
+    EXPECT_TRUE(KoYieldUntil(
+        [&] {
+            titles = KorvoWindowTitles(mTemp);
+            return Shows(titles, "piece.sdif") && Shows(titles, "tone.ats");
+        },
+        std::chrono::seconds(30)))
+        << "windows: " << testing::PrintToString(titles);
+    EXPECT_FALSE(Shows(titles, "Untitled"));
+    korvo.Signal(SIGTERM);
+    EXPECT_EQ(korvo.WaitForExit(std::chrono::seconds(20)), 0);
 }
 
 }

@@ -4,6 +4,7 @@
 // same display and looking at the windows it shows.
 
 #include "KoAppFixture.h"
+#include "KoAppProcess.h"
 
 #include "base/KoLog.h"
 
@@ -11,98 +12,8 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
-
-// The korvo executable running with its own HOME and its output in a file.
-class KoAppProcess {
-public:
-    KoAppProcess(const std::vector<std::string>& arguments, const std::string& home, const std::string& log)
-    {
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry; ++entry) {
-            if (std::strncmp(*entry, "HOME=", 5) != 0)
-                environment.push_back(*entry);
-        }
-        environment.push_back("HOME=" + home);
-        std::vector<char*> envp;
-        for (auto& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-
-        std::vector<std::string> args{KORVO_EXECUTABLE};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        if (posix_spawn(&mPid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&files);
-    }
-
-    ~KoAppProcess()
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-
-    bool Started() const { return mPid > 0; }
-    void Signal(int signal) const { kill(mPid, signal); }
-
-    // The exit status once the process has ended within the time, else -1.
-    int WaitForExit(std::chrono::milliseconds timeout)
-    {
-        int status = 0;
-        const bool ended = KoYieldUntil([&] { return waitpid(mPid, &status, WNOHANG) == mPid; }, timeout);
-        if (!ended)
-            return -1;
-        mPid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t mPid = -1;
-};
-
-// The titles of the top-level windows that the korvo executable shows (not
-// those of this test process), as the X server lists them.
-std::vector<std::string> KorvoWindowTitles(const KoTempDir& dir)
-{
-    const std::string listing = dir.File("windows.txt");
-    KoRunCommand("xwininfo -root -tree", listing, 10);
-    std::ifstream in(listing);
-    std::vector<std::string> titles;
-    for (std::string line; std::getline(in, line);) {
-        const auto open = line.find('"');
-        const auto close = open == std::string::npos ? open : line.find("\": (\"korvo\" ", open + 1);
-        if (close != std::string::npos)
-            titles.push_back(line.substr(open + 1, close - open - 1));
-    }
-    return titles;
-}
-
-bool Shows(const std::vector<std::string>& titles, const std::string& title)
-{
-    return std::find(titles.begin(), titles.end(), title) != titles.end();
-}
 
 TEST_F(KoAppTest, StartingWithoutFilesMakesExactlyOneEmptyDocument)
 {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "KoTestFiles.h"
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// The korvo executable running on this test's display with its own HOME and
+// its output in a file; killed when the object goes.
+class KoAppProcess {
+public:
+    KoAppProcess(const std::vector<std::string>& arguments, const std::string& home, const std::string& log);
+    ~KoAppProcess();
+    KoAppProcess(const KoAppProcess&) = delete;
+    KoAppProcess& operator=(const KoAppProcess&) = delete;
+
+    bool Started() const { return mPid > 0; }
+    void Signal(int signal) const;
+    // The exit status once the process has ended within the time (128 +
+    // signal when a signal ended it), else -1.
+    int WaitForExit(std::chrono::milliseconds timeout);
+
+private:
+    pid_t mPid = -1;
+};
+
+// The titles of the top-level windows of korvo executables (not those of
+// this test process), as the X server lists them; `dir` holds the listing.
+std::vector<std::string> KorvoWindowTitles(const KoTempDir& dir);
+
+bool Shows(const std::vector<std::string>& titles, const std::string& title);
