@@ -435,28 +435,23 @@ void KoDocument::DoActivate(bool active)
 
 void KoDocument::OnZoom(wxCommandEvent& event)
 {
-    switch (event.GetId()) {
-    case kCmdZoomInTime:
-        mScroller->ZoomXY(1.25f, 1.0f);
-        break;
-    case kCmdZoomOutTime:
-        mScroller->ZoomXY(0.8f, 1.0f);
-        break;
-    case kCmdZoomInFrequency:
-        mScroller->ZoomXY(1.0f, 1.25f);
-        break;
-    case kCmdZoomOutFrequency:
-        mScroller->ZoomXY(1.0f, 0.8f);
-        break;
-    case kCmdZoomIn:
-        mScroller->ZoomXY(1.25f, 1.25f);
-        break;
-    case kCmdZoomOut:
-        mScroller->ZoomXY(0.8f, 0.8f);
-        break;
-    case kCmdZoomReset:
+    struct Zoom {
+        int id;
+        float time;       // factor on the time scale
+        float frequency;  // factor on the frequency scale
+    };
+    static const Zoom kZooms[] = {
+        {kCmdZoomInTime, 1.25f, 1.0f},      {kCmdZoomOutTime, 0.8f, 1.0f},
+        {kCmdZoomInFrequency, 1.0f, 1.25f}, {kCmdZoomOutFrequency, 1.0f, 0.8f},
+        {kCmdZoomIn, 1.25f, 1.25f},         {kCmdZoomOut, 0.8f, 0.8f},
+    };
+    if (event.GetId() == kCmdZoomReset) {
         mScroller->ZoomReset();
-        break;
+        return;
+    }
+    for (const Zoom& zoom : kZooms) {
+        if (zoom.id == event.GetId())
+            mScroller->ZoomXY(zoom.time, zoom.frequency);
     }
 }
 

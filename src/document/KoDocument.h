@@ -190,6 +190,8 @@ private:
     // Saves to path (kind 0 native, 1 text export) under the "Save" or
     // "Export" progress dialog and shows an error box when it fails.
     bool SaveWithProgress(const wxString& path, int kind, bool copy);
+    // Saves to `current`, or to a file the user chooses when it is empty.
+    void SaveToChosenFile(const wxString& current, bool copy, int kind);
     void RunImport();
 
     wxString mTitle;

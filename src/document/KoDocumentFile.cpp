@@ -100,46 +100,37 @@ void KoDocument::OnClose(wxCommandEvent&)
     Close(false);
 }
 
+void KoDocument::SaveToChosenFile(const wxString& current, bool copy, int kind)
+{
+    const wxString path = current.empty() ? DoSavePanel(copy, kind) : current;
+    if (!path.empty())
+        SaveWithProgress(path, kind, copy);
+}
+
 void KoDocument::OnSave(wxCommandEvent&)
 {
-    if (!mPartials || !mDirty)
-        return;
-    wxString path = mSavePath;
-    if (path.empty())
-        path = DoSavePanel(false, kSaveNative);
-    if (path.empty())
-        return;
-    SaveWithProgress(path, kSaveNative, false);
+    if (mPartials && mDirty)
+        SaveToChosenFile(mSavePath, false, kSaveNative);
 }
 
 void KoDocument::OnSaveAs(wxCommandEvent&)
 {
-    const wxString path = DoSavePanel(false, kSaveNative);
-    if (!path.empty())
-        SaveWithProgress(path, kSaveNative, false);
+    SaveToChosenFile(wxString(), false, kSaveNative);
 }
 
 void KoDocument::OnSaveCopy(wxCommandEvent&)
 {
-    const wxString path = DoSavePanel(true, kSaveNative);
-    if (!path.empty())
-        SaveWithProgress(path, kSaveNative, true);
+    SaveToChosenFile(wxString(), true, kSaveNative);
 }
 
 void KoDocument::OnExport(wxCommandEvent&)
 {
-    wxString path = mExportPath;
-    if (path.empty())
-        path = DoSavePanel(false, kSaveTextExport);
-    if (!path.empty())
-        SaveWithProgress(path, kSaveTextExport, false);
+    SaveToChosenFile(mExportPath, false, kSaveTextExport);
 }
 
 void KoDocument::OnExportAs(wxCommandEvent&)
 {
-    const wxString path = DoSavePanel(false, kSaveTextExport);
-    if (!path.empty())
-        SaveWithProgress(path, kSaveTextExport, false);
+    SaveToChosenFile(wxString(), false, kSaveTextExport);
 }
 
 wxString KoDocument::DoSavePanel(bool copy, int kind)

@@ -13,9 +13,11 @@
 
 extern char** environ;
 
-KoAppProcess::KoAppProcess(const std::vector<std::string>& arguments, const std::string& home,
-                           const std::string& log)
+KoAppProcess::KoAppProcess(const std::vector<std::string>& arguments, const KoTempDir& dir)
 {
+    const std::string home = dir.File("home");
+    const std::string log = dir.File("korvo.log");
+    std::filesystem::create_directories(home);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         if (std::strncmp(*entry, "HOME=", 5) != 0)
@@ -87,4 +89,16 @@ std::vector<std::string> KorvoWindowTitles(const KoTempDir& dir)
 bool Shows(const std::vector<std::string>& titles, const std::string& title)
 {
     return std::find(titles.begin(), titles.end(), title) != titles.end();
+}
+
+bool KoWaitForWindows(const KoTempDir& dir, const std::vector<std::string>& wanted,
+                      std::vector<std::string>& titles)
+{
+    return KoYieldUntil(
+        [&] {
+            titles = KorvoWindowTitles(dir);
+            return std::all_of(wanted.begin(), wanted.end(),
+                               [&](const std::string& title) { return Shows(titles, title); });
+        },
+        std::chrono::seconds(30));
 }

@@ -7,11 +7,11 @@
 #include <sys/types.h>
 #include <vector>
 
-// The korvo executable running on this test's display with its own HOME and
-// its output in a file; killed when the object goes.
+// The korvo executable running on this test's display, with a HOME and its
+// output file in `dir`; killed when the object goes.
 class KoAppProcess {
 public:
-    KoAppProcess(const std::vector<std::string>& arguments, const std::string& home, const std::string& log);
+    KoAppProcess(const std::vector<std::string>& arguments, const KoTempDir& dir);
     ~KoAppProcess();
     KoAppProcess(const KoAppProcess&) = delete;
     KoAppProcess& operator=(const KoAppProcess&) = delete;
@@ -31,3 +31,8 @@ private:
 std::vector<std::string> KorvoWindowTitles(const KoTempDir& dir);
 
 bool Shows(const std::vector<std::string>& titles, const std::string& title);
+
+// Polls until korvo shows windows with every wanted title (at most 30 s);
+// `titles` holds the titles listed last.
+bool KoWaitForWindows(const KoTempDir& dir, const std::vector<std::string>& wanted,
+                      std::vector<std::string>& titles);

@@ -498,17 +498,10 @@ TEST_F(KoFileCommandsTest, StartingWithPartialFilesOpensEachAsADocument)
     ExpectState(Documents()[0], {sdif, "", "", false, false, "piece.sdif"});
     ExpectState(Documents()[1], {"", "", "", false, false, "tone.ats"});
 
-    const std::string home = mTemp.File("home");
-    std::filesystem::create_directory(home);
-    KoAppProcess korvo({sdif, ats}, home, mTemp.File("korvo.log"));
+    KoAppProcess korvo({sdif, ats}, mTemp);
     ASSERT_TRUE(korvo.Started());
     std::vector<std::string> titles;
-    EXPECT_TRUE(KoYieldUntil(
-        [&] {
-            titles = KorvoWindowTitles(mTemp);
-            return Shows(titles, "piece.sdif") && Shows(titles, "tone.ats");
-        },
-        std::chrono::seconds(30)))
+    EXPECT_TRUE(KoWaitForWindows(mTemp, {"piece.sdif", "tone.ats"}, titles))
         << "windows: " << testing::PrintToString(titles);
     EXPECT_FALSE(Shows(titles, "Untitled"));
     korvo.Signal(SIGTERM);

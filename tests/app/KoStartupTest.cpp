@@ -46,18 +46,10 @@ TEST_F(KoAppTest, StartingWithoutFilesMakesExactlyOneEmptyDocument)
 
 TEST_F(KoAppTest, TheExecutableStartsWithOneDocumentAndQuitsOnSigterm)
 {
-    const std::string home = mTemp.File("home");
-    std::filesystem::create_directory(home);
-    KoAppProcess korvo({}, home, mTemp.File("korvo.log"));
+    KoAppProcess korvo({}, mTemp);
     ASSERT_TRUE(korvo.Started());
-
     std::vector<std::string> titles;
-    ASSERT_TRUE(KoYieldUntil(
-        [&] {
-            titles = KorvoWindowTitles(mTemp);
-            return Shows(titles, "Untitled") && Shows(titles, "Console");
-        },
-        std::chrono::seconds(30)))
+    ASSERT_TRUE(KoWaitForWindows(mTemp, {"Untitled", "Console"}, titles))
         << "windows: " << testing::PrintToString(titles);
     EXPECT_EQ(std::count(titles.begin(), titles.end(), "Untitled"), 1);
     for (const std::string& title : titles)
@@ -65,7 +57,7 @@ TEST_F(KoAppTest, TheExecutableStartsWithOneDocumentAndQuitsOnSigterm)
 
     korvo.Signal(SIGTERM);
     EXPECT_EQ(korvo.WaitForExit(std::chrono::seconds(20)), 0);
-    const std::vector<char> config = KoReadFileBytes(home + "/.KORVO");
+    const std::vector<char> config = KoReadFileBytes(mTemp.File("home/.KORVO"));
     EXPECT_NE(std::string(config.begin(), config.end()).find("default-threshold=-90"), std::string::npos);
 }
 
@@ -75,17 +67,10 @@ namespace {
 
 TEST_F(KoAppTest, TheExecutableShowsTheAnalysisDialogForASoundFileAndStillQuitsOnSigterm)
 {
-    const std::string home = mTemp.File("home");
-    std::filesystem::create_directory(home);
-    KoAppProcess korvo({std::string(KORVO_EXAMPLES_DIR) + "/chord.wav"}, home, mTemp.File("korvo.log"));
+    KoAppProcess korvo({std::string(KORVO_EXAMPLES_DIR) + "/chord.wav"}, mTemp);
     ASSERT_TRUE(korvo.Started());
     std::vector<std::string> titles;
-    EXPECT_TRUE(KoYieldUntil(
-        [&] {
-            titles = KorvoWindowTitles(mTemp);
-            return Shows(titles, "Sinusoidal Partials Analysis");
-        },
-        std::chrono::seconds(30)))
+    EXPECT_TRUE(KoWaitForWindows(mTemp, {"Sinusoidal Partials Analysis"}, titles))
         << "windows: " << testing::PrintToString(titles);
     // A sound file opens no document of its own.
     EXPECT_FALSE(Shows(titles, "Untitled"));
