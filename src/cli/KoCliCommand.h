@@ -2,6 +2,7 @@
 
 #include "cli/KoCliArgs.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,3 +35,10 @@ public:
 
 // Prints "usage: korvo-cli NAME USAGE" and returns kCliUsage.
 int KoCliUsageError(const KoCliCommand& command, const std::string& problem);
+
+// The shape most commands share: one input file, options from knownOptions
+// and, when output is not null, "-o OUT" too (outputHint names it in the
+// usage error). kCliSuccess, or kCliUsage after the usage text.
+int KoCliInputAndOutput(const KoCliCommand& command, const KoCliArgs& args,
+                        std::initializer_list<const char*> knownOptions, const char* outputHint,
+                        std::string& input, std::string* output);

@@ -21,6 +21,10 @@ struct KoCliImportJob {
 int KoCliImportInput(const KoCliCommand& command, const std::vector<std::string>& arguments, bool withOutput,
                      KoCliImportJob& job);
 
+// Imports `path` into `result`. Returns kCliSuccess, or kCliFailure after
+// the reason (the application's error box words) was written to stderr.
+int KoCliImportFile(const std::string& path, KoImportResult& result);
+
 // Reports that writing `path` failed ("Error saving ...", "Error exporting
 // ..." for the verb given) to stderr as an error box would; returns
 // kCliFailure.

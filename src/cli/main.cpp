@@ -5,43 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-bool KoCliRegistry::Add(const KoCliCommand& command)
-{
-    auto& commands = const_cast<std::vector<KoCliCommand>&>(All());
-    commands.push_back(command);
-    std::sort(commands.begin(), commands.end(),
-              [](const KoCliCommand& a, const KoCliCommand& b) { return std::strcmp(a.name, b.name) < 0; });
-    return true;
-}
-
-const std::vector<KoCliCommand>& KoCliRegistry::All()
-{
-    static std::vector<KoCliCommand> commands;
-    return commands;
-}
-
-const KoCliCommand* KoCliRegistry::Find(const std::string& name)
-{
-    for (const auto& command : All()) {
-        if (name == command.name)
-            return &command;
-    }
-    return nullptr;
-}
-
-int KoCliUsageError(const KoCliCommand& command, const std::string& problem)
-{
-    if (!problem.empty())
-        std::fprintf(stderr, "korvo-cli %s: %s\n", command.name, problem.c_str());
-    std::fprintf(stderr, "usage: korvo-cli %s %s\n", command.name, command.usage);
-    return kCliUsage;
-}
-
 namespace {
 
 void PrintUsage(FILE* out)
 {
-    std::fprintf(out, "usage: korvo-cli COMMAND [-q] ARGUMENTS\n\n"
+    std::fprintf(out, "usage: korvo-cli [-q] COMMAND ARGUMENTS\n\n"
                       "Sinusoidal partials from the command line. -q silences the log.\n\n"
                       "commands:\n");
     for (const auto& command : KoCliRegistry::All())
@@ -52,6 +20,13 @@ void PrintUsage(FILE* out)
 
 int main(int argc, char** argv)
 {
+    // "-q" may also come before the command's name.
+    const bool leadingQuiet = argc > 1 && std::strcmp(argv[1], "-q") == 0;
+    if (leadingQuiet) {
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 2) {
         PrintUsage(stderr);
         return kCliUsage;
@@ -67,7 +42,9 @@ int main(int argc, char** argv)
         PrintUsage(stderr);
         return kCliUsage;
     }
-    const std::vector<std::string> arguments(argv + 2, argv + argc);
+    std::vector<std::string> arguments(argv + 2, argv + argc);
+    if (leadingQuiet)
+        arguments.push_back("-q");
     KoCliInstallReporting(std::find(arguments.begin(), arguments.end(), "-q") != arguments.end());
     const int status = command->run(arguments);
     KoCliEndProgress();

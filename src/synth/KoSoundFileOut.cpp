@@ -5,12 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-void StSoundFileCloser::Close(SNDFILE* file)
-{
-    KoLog("Closing sound file");
-    sf_close(file);
-}
-
 SNDFILE* KoOpenSoundFileForWriting(const std::string& path, int format, int channels, int rate)
 {
     if (rate <= 0 || channels <= 0)

@@ -1,17 +1,13 @@
 #pragma once
 
-#include "base/StResource.h"
+#include "analysis/KoSoundFile.h"
 
 #include <sndfile.h>
 
 #include <string>
 
-// Closes a sound file being written (logging "Closing sound file"), on every
-// exit path.
-struct StSoundFileCloser {
-    static void Close(SNDFILE* file);
-};
-using StSoundFile = StResource<SNDFILE*, StSoundFileCloser>;
+// Sound files being written are held by StSoundFile too (analysis/KoSoundFile.h),
+// which logs "Closing sound file" on every exit path.
 
 // Creates a sound file for writing with the given format (SF_FORMAT_*),
 // channel count and rate (Hz). Float samples beyond -1 ... 1 are clipped, not

@@ -1,4 +1,4 @@
-#include "KoTestFiles.h"
+#include "KoCliRunner.h"
 #include "formats/KoSDIFFile.h"
 #include "formats/KoTextFrameFormat.h"
 
@@ -9,32 +9,8 @@
 
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class CliFormats : public ::testing::Test {
+class CliFormats : public KoCliTest {
 protected:
-    // Runs korvo-cli with stdout and stderr in files, killed if it hangs.
-    CliRun Run(const std::string& arguments)
-    {
-        const std::string out = dir.File("stdout"), err = dir.File("stderr");
-        const std::string line = "timeout -s KILL 60 " + KoShellQuote(KORVO_CLI) + " " + arguments + " >"
-            + KoShellQuote(out) + " 2>" + KoShellQuote(err) + " </dev/null";
-        const int status = std::system(line.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
-    }
-
     // A document of three partials saved with an analysis rate of 48000 Hz.
     std::string Document(const std::string& name)
     {
@@ -54,9 +30,6 @@ protected:
         return path;
     }
 
-    std::string Q(const std::string& path) { return KoShellQuote(path); }
-
-    KoTempDir dir;
 };
 
 TEST_F(CliFormats, InfoPrintsTheStatisticsAndTheTable)
