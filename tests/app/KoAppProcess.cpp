@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -70,19 +72,57 @@ int KoAppProcess::WaitForExit(std::chrono::milliseconds timeout)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::vector<std::string> KorvoWindowTitles(const KoTempDir& dir)
+namespace {
+
+// Appends the titles of `window` and the windows below it whose class is
+// korvo's.
+void CollectKorvoTitles(Display* display, Window window, std::vector<std::string>& titles)
 {
-    const std::string listing = dir.File("windows.txt");
-    KoRunCommand("xwininfo -root -tree", listing, 10);
-    std::ifstream in(listing);
-    std::vector<std::string> titles;
-    for (std::string line; std::getline(in, line);) {
-        // 0x1a00003 "Untitled": ("korvo" "Korvo")  1530x1078+70+22  +70+22
-        const auto open = line.find('"');
-        const auto close = open == std::string::npos ? open : line.find("\": (\"korvo\" ", open + 1);
-        if (close != std::string::npos)
-            titles.push_back(line.substr(open + 1, close - open - 1));
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint)) {
+        const bool korvo = hint.res_name && std::strcmp(hint.res_name, "korvo") == 0;
+        char* name = nullptr;
+        if (korvo && XFetchName(display, window, &name) && name)
+            titles.emplace_back(name);
+        if (name)
+            XFree(name);
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
     }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return;
+    for (unsigned i = 0; i < count; ++i)
+        CollectKorvoTitles(display, children[i], titles);
+    if (children)
+        XFree(children);
+}
+
+// Windows may go while they are listed; the default handler would end the
+// test process on the error that follows.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+}
+
+std::vector<std::string> KorvoWindowTitles()
+{
+    std::vector<std::string> titles;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return titles;
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    CollectKorvoTitles(display, DefaultRootWindow(display), titles);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
     return titles;
 }
 
@@ -91,12 +131,11 @@ bool Shows(const std::vector<std::string>& titles, const std::string& title)
     return std::find(titles.begin(), titles.end(), title) != titles.end();
 }
 
-bool KoWaitForWindows(const KoTempDir& dir, const std::vector<std::string>& wanted,
-                      std::vector<std::string>& titles)
+bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::string>& titles)
 {
     return KoYieldUntil(
         [&] {
-            titles = KorvoWindowTitles(dir);
+            titles = KorvoWindowTitles();
             return std::all_of(wanted.begin(), wanted.end(),
                                [&](const std::string& title) { return Shows(titles, title); });
         },

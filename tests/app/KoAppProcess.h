@@ -26,13 +26,12 @@ private:
     pid_t mPid = -1;
 };
 
-// The titles of the top-level windows of korvo executables (not those of
-// this test process), as the X server lists them; `dir` holds the listing.
-std::vector<std::string> KorvoWindowTitles(const KoTempDir& dir);
+// The titles of the windows of korvo executables (not those of this test
+// process, whose class differs), as the X server lists them.
+std::vector<std::string> KorvoWindowTitles();
 
 bool Shows(const std::vector<std::string>& titles, const std::string& title);
 
 // Polls until korvo shows windows with every wanted title (at most 30 s);
 // `titles` holds the titles listed last.
-bool KoWaitForWindows(const KoTempDir& dir, const std::vector<std::string>& wanted,
-                      std::vector<std::string>& titles);
+bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::string>& titles);

@@ -501,7 +501,7 @@ TEST_F(KoFileCommandsTest, StartingWithPartialFilesOpensEachAsADocument)
     KoAppProcess korvo({sdif, ats}, mTemp);
     ASSERT_TRUE(korvo.Started());
     std::vector<std::string> titles;
-    EXPECT_TRUE(KoWaitForWindows(mTemp, {"piece.sdif", "tone.ats"}, titles))
+    EXPECT_TRUE(KoWaitForWindows({"piece.sdif", "tone.ats"}, titles))
         << "windows: " << testing::PrintToString(titles);
     EXPECT_FALSE(Shows(titles, "Untitled"));
     korvo.Signal(SIGTERM);

@@ -49,7 +49,7 @@ TEST_F(KoAppTest, TheExecutableStartsWithOneDocumentAndQuitsOnSigterm)
     KoAppProcess korvo({}, mTemp);
     ASSERT_TRUE(korvo.Started());
     std::vector<std::string> titles;
-    ASSERT_TRUE(KoWaitForWindows(mTemp, {"Untitled", "Console"}, titles))
+    ASSERT_TRUE(KoWaitForWindows({"Untitled", "Console"}, titles))
         << "windows: " << testing::PrintToString(titles);
     EXPECT_EQ(std::count(titles.begin(), titles.end(), "Untitled"), 1);
     for (const std::string& title : titles)
@@ -70,7 +70,7 @@ TEST_F(KoAppTest, TheExecutableShowsTheAnalysisDialogForASoundFileAndStillQuitsO
     KoAppProcess korvo({std::string(KORVO_EXAMPLES_DIR) + "/chord.wav"}, mTemp);
     ASSERT_TRUE(korvo.Started());
     std::vector<std::string> titles;
-    EXPECT_TRUE(KoWaitForWindows(mTemp, {"Sinusoidal Partials Analysis"}, titles))
+    EXPECT_TRUE(KoWaitForWindows({"Sinusoidal Partials Analysis"}, titles))
         << "windows: " << testing::PrintToString(titles);
     // A sound file opens no document of its own.
     EXPECT_FALSE(Shows(titles, "Untitled"));
