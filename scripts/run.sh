@@ -1,15 +1,16 @@
 #!/bin/sh
 # Installs what is missing, builds KORVO and starts it on FILE (by default the
-# bundled example sound, which opens the analysis dialog).
+# bundled example sound, for which the analysis dialog opens: press Analyze).
+# Any partial file (SDIF, ATS, text, SNDAN) opens as a document instead.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_GUI=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target korvo
 file=${1:-"$root/examples/chord.wav"}
-if [ -x "$build/src/app/korvo" ]; then
-    exec "$build/src/app/korvo" "$file"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run: no display to show KORVO on (without one, try: xvfb-run $0)" >&2
+    exit 1
 fi
-# Until the application is built, show what the command-line tool makes of it.
-exec "$build/src/cli/korvo-cli" info "$file"
+exec "$build/src/app/korvo" "$file"

@@ -1,0 +1,410 @@
+#include "app/KoApp.h"
+
+#include "app/KoAnalyzeDialog.h"
+#include "app/KoAppLogic.h"
+#include "app/KoCommandIds.h"
+#include "app/KoConsole.h"
+#include "app/KoFileChooser.h"
+#include "app/KoMenus.h"
+#include "app/KoProgressDialog.h"
+#include "app/KoUtils.h"
+#include "base/KoLog.h"
+#include "document/KoDocument.h"
+
+#include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <csignal>
+
+wxFrame* gMacToplevel = nullptr;
+
+wxFrame* KoApp::sToolWindow = nullptr;
+wxFrame* KoApp::sTransportWindow = nullptr;
+wxFrame* KoApp::sStatusWindow = nullptr;
+wxFrame* KoApp::sInfoWindow = nullptr;
+KoConsole* KoApp::sConsole = nullptr;
+std::unique_ptr<bool> KoApp::noLogging;
+
+namespace {
+
+// The window that carries the File menu while no document window is open. Its
+// Exit and its close box quit the way the document's Exit does.
+class KoNoDocumentFrame : public wxFrame {
+public:
+    KoNoDocumentFrame()
+        : wxFrame(nullptr, wxID_ANY, "KORVO", wxDefaultPosition, wxDefaultSize,
+                  wxDEFAULT_FRAME_STYLE & ~(wxMAXIMIZE_BOX | wxRESIZE_BORDER))
+    {
+        SetMenuBar(KoMakeNoDocumentMenus());
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        column->Add(new wxStaticText(this, wxID_ANY,
+                                     "No document is open.\n"
+                                     "Choose New, Open or Analyze Sound File from the File menu."),
+                    0, wxALL, 16);
+        SetSizerAndFit(column);
+        int left = 0;
+        int top = 0;
+        GetWindowPositionBounds(&left, &top, nullptr, nullptr);
+        Move(left + 70, top + 22);
+        Bind(wxEVT_MENU, &KoNoDocumentFrame::OnExit, this, kCmdExit);
+        Bind(wxEVT_CLOSE_WINDOW, &KoNoDocumentFrame::OnCloseWindow, this);
+    }
+
+    ~KoNoDocumentFrame() override
+    {
+        if (gMacToplevel == this)
+            gMacToplevel = nullptr;
+    }
+
+private:
+    void OnExit(wxCommandEvent&) { KoDocument::DoQuit(); }
+
+    void OnCloseWindow(wxCloseEvent& event)
+    {
+        if (event.CanVeto()) {
+            event.Veto();  // quitting destroys this window when everything closed
+            KoDocument::DoQuit();
+        } else {
+            Destroy();
+        }
+    }
+};
+
+}
+
+wxBEGIN_EVENT_TABLE(KoApp, wxApp)
+    EVT_KEY_DOWN(KoApp::OnKeyDown)
+    EVT_MENU(kCmdNew, KoApp::OnNew)
+    EVT_MENU(kCmdOpen, KoApp::OnOpen)
+    EVT_MENU(kCmdAnalyze, KoApp::OnAnalyze)
+wxEND_EVENT_TABLE()
+
+KoApp& KoGetApp()
+{
+    return *static_cast<KoApp*>(wxTheApp);
+}
+
+KoApp::KoApp() = default;
+
+bool KoApp::OnInit()
+{
+    SetAppName("KORVO");
+    LoggingOff();
+    KoInstallReporting();
+    if (!wxConfigBase::Get(false))
+        wxConfigBase::Set(wxConfigBase::Create());
+
+    // SIGTERM quits as the operating system's quit event would: every
+    // document is offered for saving and the configuration is written. A
+    // dialog that is open is cancelled first, so the quit does not wait for
+    // someone to answer it.
+    SetSignalHandler(SIGTERM, [](int) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (dialog && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+        }
+        KoGetApp().CallAfter([] { KoGetApp().MacHandleAEQuit(); });
+    });
+
+    CreateSharedWindows();
+
+    std::vector<wxString> files;
+    for (int i = 1; i < argc; ++i)
+        files.push_back(argv[i]);
+    OpenStartupArguments(files);
+    FinishStartup();
+    return true;
+}
+
+void KoApp::FinishStartup()
+{
+    if (mNewDocumentPending) {
+        mNewDocumentPending = false;
+        wxCommandEvent unused;
+        OnNew(unused);
+    }
+
+    wxConfigBase* config = wxConfigBase::Get();
+    KoLog("app name is %s", KoStd(config->GetAppName()).c_str());
+    double threshold = 0;
+    config->Read("default-threshold", &threshold, 0.0);
+    KoLog("read default-threshold %f", threshold);
+    config->Write("default-threshold", -90.0);
+
+    mStartingUp = false;
+}
+
+void KoApp::CreateSharedWindows()
+{
+    wxCommandEvent unused;
+    OnShowConsole(unused);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    OnShowToolWindow(unused);
+    OnShowTransportWindow(unused);
+    OnShowStatusWindow(unused);
+    OnShowInfoWindow(unused);
+    if (!gMacToplevel)
+        gMacToplevel = new KoNoDocumentFrame;
+    UpdateNoDocumentFrame();
+}
+
+int KoApp::OnRun()
+{
+    return KoRunTopLevel([this] { return wxApp::OnRun(); });
+}
+
+int KoApp::OnExit()
+{
+    delete wxConfigBase::Set(nullptr);
+    LoggingOn();
+    wxApp::OnExit();
+    return 0;
+}
+
+void KoApp::Guard(wxEvent& event, const std::function<void()>& call) const
+{
+    try {
+        call();
+        // Command states change only here, after menu commands, accelerators
+        // and tools (never from idle time).
+        if (event.GetEventType() == wxEVT_MENU && KoDocument::sCurrentDocument)
+            KoDocument::sCurrentDocument->DoEnableDisableUI();
+    } catch (...) {
+        KoReportCurrentException();
+    }
+}
+
+void KoApp::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const
+{
+    Guard(event, [&] { wxApp::HandleEvent(handler, func, event); });
+}
+
+void KoApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
+{
+    // Handlers that are methods come through HandleEvent; functors (lambdas)
+    // would not, so they get the guard here.
+    if (functor.GetEvtMethod())
+        wxApp::CallEventHandler(handler, functor, event);
+    else
+        Guard(event, [&] { functor(handler, event); });
+}
+
+bool KoApp::ProcessIdle()
+{
+    try {
+        return wxApp::ProcessIdle();
+    } catch (...) {
+        KoReportCurrentException();
+        return false;
+    }
+}
+
+void KoApp::CloseExtras()
+{
+    for (wxFrame** window : {&sToolWindow, &sTransportWindow, &sStatusWindow}) {
+        if (*window) {
+            (*window)->Destroy();
+            *window = nullptr;
+        }
+    }
+    sInfoWindow = nullptr;
+    if (sConsole)
+        sConsole->Destroy();
+    if (gMacToplevel) {
+        gMacToplevel->Destroy();
+        gMacToplevel = nullptr;
+    }
+}
+
+void KoApp::UpdateNoDocumentFrame()
+{
+    if (gMacToplevel)
+        gMacToplevel->Show(KoDocument::sWindowList.empty());
+}
+
+void KoApp::OpenStartupArguments(const std::vector<wxString>& files)
+{
+    if (files.empty()) {
+        MacNewFile();
+        return;
+    }
+    // Open-document events arrive once the main loop runs; opening a sound
+    // file runs the analysis dialog, which should not happen inside OnInit.
+    // The operating system names files by their full paths.
+    std::vector<wxString> paths;
+    for (const wxString& file : files) {
+        wxFileName name(file);
+        name.MakeAbsolute();
+        paths.push_back(name.GetFullPath());
+    }
+    auto openAll = [this, paths] {
+        for (const wxString& path : paths)
+            MacOpenFile(path);
+    };
+    if (mStartingUp)
+        CallAfter(openAll);
+    else
+        openAll();
+}
+
+void KoApp::MacOpenFile(const wxString& path)
+{
+    DoOpen(path);
+}
+
+void KoApp::MacNewFile()
+{
+    if (mStartingUp) {
+        mNewDocumentPending = true;
+        return;
+    }
+    wxCommandEvent unused;
+    OnNew(unused);
+}
+
+int KoApp::MacHandleAEQuit()
+{
+    KoDocument::DoQuit();
+    return 0;
+}
+
+void KoApp::OnNew(wxCommandEvent&)
+{
+    KoDocument* document = KoDocument::CreateNewKoDocument();
+    document->Show();
+}
+
+void KoApp::OnOpen(wxCommandEvent&)
+{
+    KoFileRequest request;
+    request.kind = KoFileRequest::kOpen;
+    request.message = "Select an analysis file...";
+    request.directory = mLastOpenDirectory;
+    request.wildcard = "All files (*.*)|*|SDIF files (*.sdif)|*.sdif|ATS files (*.ats)|*.ats|"
+                       "MQ files (*.mq)|*.mq|SNDAN files (*.an)|*.an";
+    const wxString path = KoChooseFile(request);
+    if (path.empty())
+        return;
+    mLastOpenDirectory = wxFileName(path).GetPath();
+    DoOpen(path);
+}
+
+void KoApp::DoOpen(const wxString& path)
+{
+    if (KoIsSoundFile(path)) {
+        DoAnalyzeDialog(&path);
+        return;
+    }
+    KoDocument* document = KoDocument::CreateNewKoDocument();
+    StOpenProgressDialog progress("Open", "Opening file...");
+    bool opened = false;
+    try {
+        opened = document->DoImportData(path, true);
+    } catch (...) {
+        document->Destroy();  // no hidden document stays behind in the lists
+        throw;
+    }
+    if (opened)
+        document->Show();
+    else
+        document->Destroy();
+}
+
+void KoApp::OnAnalyze(wxCommandEvent&)
+{
+    DoAnalyzeDialog(nullptr);
+}
+
+bool KoApp::DoAnalyzeDialog(const wxString* path)
+{
+    wxString minimumPitch;
+    wxString soundPath;
+    {
+        KoAnalyzeDialog dialog(path);
+        if (dialog.ShowModal() != kButtonOK)
+            return false;
+        minimumPitch = dialog.mMinimumPitchText;
+        soundPath = dialog.mPath;
+    }
+    const float pitch = static_cast<float>(KoParseDecimal(KoStd(minimumPitch)));
+    StOpenProgressDialog progress("Analyze", "Analyzing file...");
+    KoDocument* document = KoDocument::CreateNewKoDocument();
+    try {
+        if (document->DoAnalyze(soundPath, pitch)) {
+            document->Show();
+            return true;
+        }
+    } catch (...) {
+        document->Hide();
+        document->Destroy();
+        throw;
+    }
+    document->Hide();
+    document->Destroy();
+    return false;
+}
+
+void KoApp::OnKeyDown(wxKeyEvent& event)
+{
+    if (KoDocument::sCurrentDocument)
+        KoDocument::sCurrentDocument->OnKeyDown(event);
+    else
+        event.Skip();
+}
+
+void KoApp::SetCurrentStatusText(const wxString& text)
+{
+    if (KoDocument::sCurrentDocument)
+        KoDocument::sCurrentDocument->SetStatusText(text, 0);
+}
+
+void KoApp::OnShowToolWindow(wxCommandEvent&)
+{
+    // The tool palette comes with the mouse tools.
+}
+
+void KoApp::OnShowTransportWindow(wxCommandEvent&)
+{
+    // The transport window comes with playback.
+}
+
+void KoApp::OnShowStatusWindow(wxCommandEvent&)
+{
+    // The status window comes with the mouse tools.
+}
+
+void KoApp::OnShowInfoWindow(wxCommandEvent&)
+{
+}
+
+void KoApp::OnShowConsole(wxCommandEvent&)
+{
+    if (!sConsole)
+        sConsole = new KoConsole;
+    sConsole->Raise();
+}
+
+void KoApp::LoggingOff()
+{
+    if (noLogging)
+        return;
+    noLogging = std::make_unique<bool>(wxLog::IsEnabled());
+    wxLog::EnableLogging(false);
+}
+
+void KoApp::LoggingOn()
+{
+    if (!noLogging)
+        return;
+    wxLog::EnableLogging(*noLogging);
+    noLogging.reset();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <wx/app.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KoConsole;
+class wxFrame;
+
+// The application object: start-up, the event guard that turns exceptions
+// escaping any handler into one error box, the shared floating windows, the
+// window that carries the File menu while no document is open, opening and
+// analysing files, and the end of the run.
+//
+// On Linux the operating system's document events are stood in for by the
+// command line (each file named is opened as an open-document event would;
+// none creates one empty document, as the new-document event would) and by
+// SIGTERM (quits as the quit event would). Main thread only.
+class KoApp : public wxApp {
+public:
+    KoApp();
+
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+    // The event guard: every handler runs inside it.
+    void HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const override;
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
+    // Exceptions from idle handlers can escape the event guard: caught here.
+    bool ProcessIdle() override;
+
+    // Start-up steps 4 to 7: the console, the image handlers, the floating
+    // windows and the no-document window. Also used to bring them back after
+    // CloseExtras.
+    void CreateSharedWindows();
+    // Destroys the floating windows, the console and the no-document window.
+    static void CloseExtras();
+    // Shows the no-document window exactly while no document window exists.
+    static void UpdateNoDocumentFrame();
+
+    // The operating system's events and their Linux stand-ins. Start-up
+    // hands the command line's files to OpenStartupArguments, then ends with
+    // FinishStartup: the pending new document, the configuration lines, and
+    // the end of mStartingUp.
+    void OpenStartupArguments(const std::vector<wxString>& files);
+    void FinishStartup();
+    void MacOpenFile(const wxString& path);
+    void MacNewFile();
+    int MacHandleAEQuit();
+
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnAnalyze(wxCommandEvent& event);
+    // A sound file goes to the analysis dialog; anything else is imported
+    // into a new document.
+    void DoOpen(const wxString& path);
+    // Runs the analysis dialog (prefilled with path when not null) and
+    // analyses into a new document; whether a document was made.
+    static bool DoAnalyzeDialog(const wxString* path);
+    void OnKeyDown(wxKeyEvent& event);
+    static void SetCurrentStatusText(const wxString& text);
+
+    void OnShowToolWindow(wxCommandEvent& event);
+    void OnShowTransportWindow(wxCommandEvent& event);
+    void OnShowStatusWindow(wxCommandEvent& event);
+    void OnShowInfoWindow(wxCommandEvent& event);
+    void OnShowConsole(wxCommandEvent& event);
+
+    // The logging switch; off twice and on once leaves logging on.
+    static void LoggingOff();
+    static void LoggingOn();
+
+    bool mStartingUp = true;
+    bool mNewDocumentPending = false;
+    wxString mLastOpenDirectory;  // where the next Open dialog starts
+
+    // The floating windows shared by all documents; null while closed. The
+    // tool palette, transport and status windows are not built yet.
+    static wxFrame* sToolWindow;
+    static wxFrame* sTransportWindow;
+    static wxFrame* sStatusWindow;
+    static wxFrame* sInfoWindow;  // never created
+    static KoConsole* sConsole;
+    // The logging-enabled flag as it was before logging was switched off;
+    // null while logging is on.
+    static std::unique_ptr<bool> noLogging;
+
+private:
+    void Guard(wxEvent& event, const std::function<void()>& call) const;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+KoApp& KoGetApp();
+
+// The window that carries the File menu while no document window is open.
+extern wxFrame* gMacToplevel;

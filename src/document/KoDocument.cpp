@@ -1,0 +1,510 @@
+#include "document/KoDocument.h"
+
+#include "app/KoApp.h"
+#include "app/KoCommandIds.h"
+#include "app/KoMenus.h"
+#include "app/KoUtils.h"
+#include "base/KoLog.h"
+#include "document/KoDocumentLogic.h"
+#include "document/KoIcons.h"
+#include "document/KoPlayback.h"
+#include "document/RSashLayoutWindow.h"
+#include "view/KoScroller.h"
+#include "view/KoView.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include <iterator>
+
+KoDocument* KoDocument::sCurrentDocument = nullptr;
+KoDocumentArray KoDocument::sWindowList;
+KoDocumentArray KoDocument::sAllDocuments;
+int KoDocument::untitledCount = 0;
+int KoDocument::kScrollControlSize = 16;
+int KoDocument::kScrollOverlap = 1;
+
+int KoDocumentArray::Index(const KoDocument* document) const
+{
+    for (size_t i = 0; i < size(); ++i) {
+        if ((*this)[i] == document)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+wxBEGIN_EVENT_TABLE(KoDocument, wxFrame)
+    // Window, view and tools.
+    EVT_MENU_RANGE(kCmdZoomInTime, kCmdZoomReset, KoDocument::OnZoom)
+    EVT_BUTTON(kCmdZoomInTime, KoDocument::OnZoom)
+    EVT_BUTTON(kCmdZoomOutTime, KoDocument::OnZoom)
+    EVT_BUTTON(kCmdZoomInFrequency, KoDocument::OnZoom)
+    EVT_BUTTON(kCmdZoomOutFrequency, KoDocument::OnZoom)
+    EVT_COMMAND_SCROLL(kHorizontalScrollBarId, KoDocument::OnScroll)
+    EVT_COMMAND_SCROLL(kVerticalScrollBarId, KoDocument::OnScroll)
+    EVT_MENU_RANGE(kCmdScrollRight, kCmdScrollPageDown, KoDocument::OnScrollStep)
+    EVT_MENU_RANGE(kCmdScrollHome, kCmdScrollEnd, KoDocument::OnScrollHomeEnd)
+    EVT_KEY_DOWN(KoDocument::OnKeyDown)
+    EVT_MENU_RANGE(kCmdToolFirst, kCmdToolLastBound, KoDocument::OnToolSelected)
+    EVT_MENU_RANGE(kCmdWindowFirst, kCmdWindowLast, KoDocument::OnWindowMenu)
+    EVT_CLOSE(KoDocument::OnCloseWindow)
+    EVT_SIZE(KoDocument::OnSize)
+    EVT_ACTIVATE(KoDocument::OnActivate)
+    EVT_UPDATE_UI(wxID_ANY, KoDocument::OnUpdateUI)
+
+    // File.
+    EVT_MENU(kCmdNewFromSelection, KoDocument::OnNewFromSelection)
+    EVT_MENU(kCmdClose, KoDocument::OnClose)
+    EVT_MENU(kCmdSave, KoDocument::OnSave)
+    EVT_MENU(kCmdSaveAs, KoDocument::OnSaveAs)
+    EVT_MENU(kCmdSaveCopy, KoDocument::OnSaveCopy)
+    EVT_MENU(kCmdRevert, KoDocument::OnRevert)
+    EVT_MENU(kCmdImportFrom, KoDocument::OnImportFrom)
+    EVT_MENU(kCmdImport, KoDocument::OnImport)
+    EVT_MENU(kCmdExport, KoDocument::OnExport)
+    EVT_MENU(kCmdExportAs, KoDocument::OnExportAs)
+    EVT_MENU(kCmdExit, KoDocument::OnQuit)
+    EVT_MENU(kCmdAbout, KoDocument::OnAbout)
+    EVT_MENU(kCmdPreferences, KoDocument::OnPreferences)
+
+    // Editing and playback.
+    EVT_MENU(kCmdUndo, KoDocument::OnUndo)
+    EVT_MENU(kCmdRedo, KoDocument::OnRedo)
+    EVT_MENU(kCmdCut, KoDocument::OnCut)
+    EVT_MENU(kCmdCopy, KoDocument::OnCopy)
+    EVT_MENU(kCmdPaste, KoDocument::OnPaste)
+    EVT_MENU(kCmdClear, KoDocument::OnClear)
+    EVT_MENU(kCmdSelectAll, KoDocument::OnSelectAll)
+    EVT_MENU(kCmdSlice, KoDocument::OnSlice)
+    EVT_MENU(kCmdTranspose, KoDocument::OnTranspose)
+    EVT_MENU(kCmdChangeAmplitude, KoDocument::OnScaleAmp)
+    EVT_MENU(kCmdTimeStretch, KoDocument::OnScaleTime)
+    EVT_MENU(kCmdTimeOffset, KoDocument::OnShiftTime)
+    EVT_MENU(kCmdFrequencyShift, KoDocument::OnShiftFreq)
+    EVT_MENU(kCmdFrequencyFlip, KoDocument::OnFlipFreq)
+    EVT_MENU(kCmdSynthRealtime, KoDocument::OnSynthRT)
+    EVT_MENU_RANGE(kCmdSpeed, kCmdSpeedEighth, KoDocument::OnSetSpeed)
+    EVT_MENU(kCmdSynthWithPhase, KoDocument::OnComputeResidual)
+    EVT_MENU(kCmdSynthFile, KoDocument::OnSynthFile)
+    EVT_MENU(kCmdShowAverageFrequencies, KoDocument::OnShowAverageFrequencies)
+wxEND_EVENT_TABLE()
+
+KoDocument* KoDocument::CreateNewKoDocument()
+{
+    KoScreenBounds bounds;
+    GetWindowPositionBounds(&bounds.left, &bounds.top, &bounds.right, &bounds.bottom);
+    const KoRect rect = KoCascadeRect(bounds, sAllDocuments.size());
+    ++untitledCount;
+    const std::string title = KoUntitledTitle(untitledCount);
+    wxPoint position(rect.x, rect.y);
+    wxSize size(rect.width, rect.height);
+    return new KoDocument(title.c_str(), position, size);
+}
+
+KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, pos, size,
+              wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN | wxNO_FULL_REPAINT_ON_RESIZE),
+      mTitle(title)
+{
+    mPartials = std::make_unique<Ko_ParSet>(16, true);
+
+    const int scrollWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    if (scrollWidth > 0)
+        kScrollControlSize = scrollWidth;
+
+    InitToolbar();
+    wxStatusBar* status = CreateStatusBar(1, wxSTB_DEFAULT_STYLE);
+    status->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+
+    std::vector<wxAcceleratorEntry> keys;
+    wxMenuBar* menus = KoMakeMenus(mWindowMenu, keys);
+    KoAppendTextLikeShortcuts(menus, keys);
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+    SetMinSize(wxSize(420, 240));
+
+    mPanel = new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(400, 400), wxNO_FULL_REPAINT_ON_RESIZE);
+    mPanel->SetBackgroundColour(*wxWHITE);
+    mSashWindow = new RSashLayoutWindow(mPanel, wxID_ANY, wxPoint(0, 0), wxSize(400, 400),
+                                        wxSW_3D | wxCLIP_CHILDREN | wxNO_FULL_REPAINT_ON_RESIZE);
+    mSashWindow->SetDefaultBorderSize(8);
+    mSashWindow->SetSashVisible(wxSASH_BOTTOM, true);
+    mSashWindow->SetSashVisible(wxSASH_RIGHT, true);
+
+    const int c = kScrollControlSize;
+    mHScrollBar = new RScrollBar(mSashWindow, kHorizontalScrollBarId, wxDefaultPosition,
+                                 wxSize(100, c), wxSB_HORIZONTAL);
+    mVScrollBar = new RScrollBar(mSashWindow, kVerticalScrollBarId, wxDefaultPosition,
+                                 wxSize(c, 100), wxSB_VERTICAL);
+    auto zoomButton = [&](int id, const char* picture) {
+        return new wxBitmapButton(mSashWindow, id, KoLoadIcon(picture), wxDefaultPosition,
+                                  wxSize(c, c), wxBORDER_NONE);
+    };
+    mZoomInFreqButton = zoomButton(kCmdZoomInFrequency, "SMagPlus");
+    mZoomOutFreqButton = zoomButton(kCmdZoomOutFrequency, "SMagMinus");
+    mZoomInTimeButton = zoomButton(kCmdZoomInTime, "SMagPlus");
+    mZoomOutTimeButton = zoomButton(kCmdZoomOutTime, "SMagMinus");
+
+    mScroller = new KoScroller(mSashWindow, mHScrollBar, mVScrollBar);
+    mView = new KoView(mScroller, wxID_ANY, this, wxDefaultPosition, wxSize(100, 100));
+    mScroller->SetView(mView);
+
+    SetMenuBar(menus);
+    DoLayout();
+    WindowListAdd(this);
+    UpdateWindowMenu();
+    SetTitle(mTitle);
+
+    ScrollToStart();
+    mView->SetPartials(mPartials.get());
+
+    // New, Open, Analyze and the floating windows are the application's.
+    KoApp& app = KoGetApp();
+    Bind(wxEVT_MENU, &KoApp::OnNew, &app, kCmdNew);
+    Bind(wxEVT_MENU, &KoApp::OnOpen, &app, kCmdOpen);
+    Bind(wxEVT_MENU, &KoApp::OnAnalyze, &app, kCmdAnalyze);
+    Bind(wxEVT_MENU, &KoApp::OnShowToolWindow, &app, kCmdShowTools);
+    Bind(wxEVT_MENU, &KoApp::OnShowTransportWindow, &app, kCmdShowTransport);
+    Bind(wxEVT_MENU, &KoApp::OnShowStatusWindow, &app, kCmdShowStatus);
+    Bind(wxEVT_MENU, &KoApp::OnShowInfoWindow, &app, kCmdShowInfo);
+    Bind(wxEVT_MENU, &KoApp::OnShowConsole, &app, kCmdShowConsole);
+
+    mUndoManager = std::make_unique<KoUndoManager>(this);
+    KoSetupPlayback();
+
+    // Command states change only when DoEnableDisableUI asks for them.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
+    wxUpdateUIEvent::SetUpdateInterval(-1);
+}
+
+KoDocument::~KoDocument()
+{
+    // A document destroyed without Destroy (at program end) still leaves the
+    // lists, and nothing keeps pointing at its undo history.
+    WindowListRemove(this);
+    if (sCurrentDocument == this)
+        sCurrentDocument = nullptr;
+    if (KoUndoManager::Current() == mUndoManager.get())
+        KoUndoManager::SetCurrentManager(nullptr);
+}
+
+void KoDocument::InitToolbar()
+{
+    static const char* const kIconNames[16] = {
+        "new.cicn",     "open.cicn",      "save.cicn",    "left.cicn",    "right.cicn",    "cut.cicn",
+        "copy.cicn",    "paste.cicn",     "delete.cicn",  "checkmark.cicn", "zoomout.cicn", "zoomin.cicn",
+        "zoomreset.cicn", "rewind.cicn", "stop.cicn",   "speaker.cicn",
+    };
+    struct Tool {
+        int id;    // -1: a separator
+        int icon;  // index into kIconNames
+        const char* help;
+    };
+    static const Tool kTools[] = {
+        {kCmdNew, 0, "New file"},     {kCmdOpen, 1, "Open file"}, {kCmdSave, 2, "Save file"},
+        {-1, 0, nullptr},
+        {kCmdUndo, 3, "Undo"},        {kCmdRedo, 4, "Redo"},      {kCmdCut, 5, "Cut"},
+        {kCmdCopy, 6, "Copy"},        {kCmdPaste, 7, "Paste"},    {kCmdClear, 8, "Clear"},
+        {kCmdSelectAll, 9, "Select All"},
+        {-1, 0, nullptr},
+        {kCmdZoomOut, 10, "Zoom Out"}, {kCmdZoomIn, 11, "Zoom In"}, {kCmdZoomReset, 12, "Reset Zoom"},
+    };
+
+    wxBitmap icons[16];
+    for (int i = 0; i < 16; ++i)
+        icons[i] = KoLoadIcon(kIconNames[i]);
+
+    wxToolBar* toolbar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
+    toolbar->SetMargins(2, 2);
+    toolbar->SetToolBitmapSize(icons[0].GetSize());
+    for (const Tool& tool : kTools) {
+        if (tool.id < 0)
+            toolbar->AddSeparator();
+        else
+            toolbar->AddTool(tool.id, wxEmptyString, icons[tool.icon], tool.help);
+    }
+    toolbar->Realize();
+    toolbar->EnableTool(kCmdClear, false);
+}
+
+void KoDocument::DoLayout()
+{
+    if (!mScroller)
+        return;  // size events during construction, before the children exist
+    const wxSize client = GetClientSize();
+    const int w = client.GetWidth();
+    const int h = client.GetHeight();
+
+    // Only the first document window of a run gets the sash's minimum size.
+    static bool firstTime = true;
+    if (firstTime) {
+        firstTime = false;
+        mSashWindow->Move(0, 0);
+        mSashWindow->SetMinimumSizeX(100);
+        mSashWindow->SetMinimumSizeY(100);
+    }
+    mPanel->SetSize(w, h);
+    const wxSize target(KoRatioSize(mSashWindow->mWidthRatio, w), KoRatioSize(mSashWindow->mHeightRatio, h));
+    if (mSashWindow->GetSize() != target) {
+        mSashWindow->SetSize(target);  // its size event lays the children out
+        if (mSashWindow->GetSize() != target)
+            return;
+    }
+    const int border = mSashWindow->GetDefaultBorderSize() + 1;
+    const int W = target.GetWidth() - border;
+    const int H = target.GetHeight() - border;
+    mSashWindow->SetMaximumSizeX(w);
+    mSashWindow->SetMaximumSizeY(h);
+
+    const KoDocumentLayout layout = KoLayoutDisplayArea(W, H, kScrollControlSize, kScrollOverlap);
+    auto place = [](wxWindow* window, const KoRect& r) { window->SetSize(r.x, r.y, r.width, r.height); };
+    place(mScroller, layout.scroller);
+    place(mVScrollBar, layout.verticalBar);
+    place(mZoomInFreqButton, layout.zoomInFrequency);
+    place(mZoomOutFreqButton, layout.zoomOutFrequency);
+    place(mHScrollBar, layout.horizontalBar);
+    place(mZoomOutTimeButton, layout.zoomOutTime);
+    place(mZoomInTimeButton, layout.zoomInTime);
+}
+
+void KoDocument::OnSize(wxSizeEvent&)
+{
+    DoLayout();
+}
+
+bool KoDocument::Destroy()
+{
+    // Another document that is active stays active: only this one stops
+    // being current.
+    if (sCurrentDocument == this)
+        sCurrentDocument = nullptr;
+    if (KoUndoManager::Current() == mUndoManager.get())
+        KoUndoManager::SetCurrentManager(nullptr);
+    WindowListRemove(this);
+    return wxFrame::Destroy();
+}
+
+int KoDocument::WindowListAdd(KoDocument* document)
+{
+    const int active = sAllDocuments.Index(document);
+    if (active >= 0)
+        return active;
+    sAllDocuments.Add(document);
+    sWindowList.Add(document);
+    KoApp::UpdateNoDocumentFrame();
+    return static_cast<int>(sWindowList.size()) - 1;
+}
+
+int KoDocument::WindowListRemove(KoDocument* document)
+{
+    const int active = sAllDocuments.Index(document);
+    if (active < 0)
+        return -1;
+    sAllDocuments.RemoveAt(active);
+    const int position = sWindowList.Index(document);
+    if (position >= 0)
+        sWindowList.RemoveAt(position);
+    KoApp::UpdateNoDocumentFrame();
+    return position;
+}
+
+void KoDocument::UpdateWindowMenu()
+{
+    if (!mWindowMenu)
+        return;
+    const int trailing = kWindowMenuTrailingCount;
+    const int entries = static_cast<int>(mWindowMenu->GetMenuItemCount());
+    for (size_t i = 0; i < sWindowList.size(); ++i) {
+        KoDocument* document = sWindowList[i];
+        const int position = static_cast<int>(i);
+        const wxString text = KoMenuText(document->GetTitle());
+        wxMenuItem* item = nullptr;
+        if (position < entries - trailing) {
+            item = mWindowMenu->FindItemByPosition(i);
+            if (!item) {
+                KoLog("ERROR menu item not found!");
+                continue;
+            }
+            item->SetItemLabel(text);
+        } else {
+            item = mWindowMenu->InsertCheckItem(i, kCmdWindowFirst + position, text, wxEmptyString);
+        }
+        item->Check(document == this);
+    }
+    while (mWindowMenu->GetMenuItemCount() > sWindowList.size() + static_cast<size_t>(trailing))
+        mWindowMenu->Destroy(mWindowMenu->FindItemByPosition(sWindowList.size()));
+}
+
+void KoDocument::OnWindowMenu(wxCommandEvent& event)
+{
+    const int position = event.GetId() - kCmdWindowFirst;
+    if (position >= 0 && position < static_cast<int>(sWindowList.size()))
+        sWindowList[position]->Raise();
+}
+
+void KoDocument::SetTitle(const wxString& title)
+{
+    mTitle = title;
+    const int position = sWindowList.Index(this);
+    if (position >= 0 && mWindowMenu
+        && position < static_cast<int>(mWindowMenu->GetMenuItemCount()) - kWindowMenuTrailingCount) {
+        if (wxMenuItem* item = mWindowMenu->FindItemByPosition(position))
+            item->SetItemLabel(KoMenuText(title));
+    }
+    ShowTitle();
+}
+
+void KoDocument::SetDirty(bool dirty)
+{
+    mDirty = dirty;
+    OSXSetModified(dirty);
+    ShowTitle();
+}
+
+void KoDocument::ShowTitle()
+{
+    // GTK has no modified mark in the title bar: an asterisk stands for it.
+    wxFrame::SetTitle(mDirty ? "*" + mTitle : mTitle);
+}
+
+void KoDocument::SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset)
+{
+    if (!partials)
+        return;
+    KoStopPlayback(mPartials.get());
+    mPartials.swap(partials);
+    mView->SetPartials(mPartials.get());
+    partials.reset();
+    if (reset) {
+        mMarkerTime = 0;
+        ScrollToStart();
+    }
+}
+
+void KoDocument::ScrollToStart()
+{
+    mScroller->SetScroll(0, mView->GetVirtualSize().y - mView->GetClientSize().y, false);
+}
+
+Ko_ParSet* KoDocument::CheckSelection(bool)
+{
+    if (mPartials && mPartials->PartialCount() > 0 && mPartials->hasSelection)
+        return mPartials.get();
+    return nullptr;
+}
+
+Ko_ParSet* KoDocument::CheckSelectionAll(bool& all, bool)
+{
+    if (!mPartials || mPartials->PartialCount() == 0)
+        return nullptr;
+    if (mPartials->hasSelection) {
+        all = false;
+        return mPartials.get();
+    }
+    return all ? mPartials.get() : nullptr;
+}
+
+void KoDocument::OnActivate(wxActivateEvent& event)
+{
+    DoActivate(event.GetActive());
+    event.Skip();
+}
+
+void KoDocument::DoActivate(bool active)
+{
+    if (!active) {
+        sCurrentDocument = nullptr;
+        KoUndoManager::SetCurrentManager(nullptr);
+        return;
+    }
+    wxTheApp->SetTopWindow(this);
+    sCurrentDocument = this;
+    const int position = sAllDocuments.Index(this);
+    if (position >= 0 && position != static_cast<int>(sAllDocuments.size()) - 1) {
+        sAllDocuments.RemoveAt(position);
+        sAllDocuments.Add(this);
+    }
+    UpdateWindowMenu();
+    KoUndoManager::SetCurrentManager(mUndoManager.get());
+    DoEnableDisableUI();
+}
+
+void KoDocument::OnZoom(wxCommandEvent& event)
+{
+    struct Zoom {
+        int id;
+        float time;       // factor on the time scale
+        float frequency;  // factor on the frequency scale
+    };
+    static const Zoom kZooms[] = {
+        {kCmdZoomInTime, 1.25f, 1.0f},      {kCmdZoomOutTime, 0.8f, 1.0f},
+        {kCmdZoomInFrequency, 1.0f, 1.25f}, {kCmdZoomOutFrequency, 1.0f, 0.8f},
+        {kCmdZoomIn, 1.25f, 1.25f},         {kCmdZoomOut, 0.8f, 0.8f},
+    };
+    if (event.GetId() == kCmdZoomReset) {
+        mScroller->ZoomReset();
+        return;
+    }
+    for (const Zoom& zoom : kZooms) {
+        if (zoom.id == event.GetId())
+            mScroller->ZoomXY(zoom.time, zoom.frequency);
+    }
+}
+
+void KoDocument::OnScroll(wxScrollEvent& event)
+{
+    mScroller->OnScroll(event);
+}
+
+void KoDocument::OnScrollStep(wxCommandEvent& event)
+{
+    struct Step {
+        wxEventType type;
+        int orientation;
+    };
+    // Identifiers 42 to 49: right, left, up, down by a line; left, right,
+    // up, down by a page.
+    static const Step kSteps[] = {
+        {wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL}, {wxEVT_SCROLL_LINEUP, wxHORIZONTAL},
+        {wxEVT_SCROLL_LINEUP, wxVERTICAL},     {wxEVT_SCROLL_LINEDOWN, wxVERTICAL},
+        {wxEVT_SCROLL_PAGEUP, wxHORIZONTAL},   {wxEVT_SCROLL_PAGEDOWN, wxHORIZONTAL},
+        {wxEVT_SCROLL_PAGEUP, wxVERTICAL},     {wxEVT_SCROLL_PAGEDOWN, wxVERTICAL},
+    };
+    const int index = event.GetId() - kCmdScrollRight;
+    if (index < 0 || index >= static_cast<int>(std::size(kSteps)))
+        return;
+    const Step& step = kSteps[index];
+    wxScrollEvent scroll(step.type, step.orientation == wxHORIZONTAL ? kHorizontalScrollBarId : kVerticalScrollBarId,
+                         0, step.orientation);
+    mScroller->OnScroll(scroll);
+}
+
+void KoDocument::OnScrollHomeEnd(wxCommandEvent& event)
+{
+    const wxSize canvas = mView->GetVirtualSize();
+    const wxSize client = mView->GetClientSize();
+    const int x = event.GetId() == kCmdScrollEnd ? canvas.x - client.x : 0;
+    mScroller->SetScroll(x, canvas.y - client.y, true);
+}
+
+void KoDocument::OnToolSelected(wxCommandEvent&)
+{
+    // The tool model takes the tool with the mouse tools; the view follows.
+    mView->AdjustCursor();
+}
+
+void KoDocument::DoEnableDisableUI()
+{
+    UpdateWindowUI(wxUPDATE_UI_NONE);
+}
+
+void KoDocument::OnUpdateUI(wxUpdateUIEvent& event)
+{
+    // Which commands are enabled comes with the editing commands; until then
+    // every command keeps the state its menu gives it.
+    event.Skip();
+}

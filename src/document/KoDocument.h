@@ -1,0 +1,200 @@
+#pragma once
+
+#include "model/KoUndoManager.h"
+#include "model/Ko_ParSet.h"
+#include "view/KoViewDocument.h"
+
+#include <wx/frame.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class KoDocument;
+class KoScroller;
+class KoView;
+class RScrollBar;
+class RSashLayoutWindow;
+class wxBitmapButton;
+class wxScrollEvent;
+
+// Documents in a fixed order: creation order (the Window menu) or activation
+// order (least recent first).
+class KoDocumentArray : public std::vector<KoDocument*> {
+public:
+    void Add(KoDocument* document) { push_back(document); }
+    int Index(const KoDocument* document) const;  // -1 when absent
+    void RemoveAt(int index) { erase(begin() + index); }
+};
+
+// The top-level window of one document: one partial set, its undo history,
+// and the display area with the scroller, the scroll bars and the zoom
+// buttons, under a toolbar and over a one-field status bar. It carries its
+// own menu bar and accelerators; the application object handles New, Open,
+// Analyze and the floating-window commands that reach it.
+//
+// Main thread only. The synthesis engine reads the set on the audio thread;
+// the set is replaced or deleted only after playback of it has stopped.
+class KoDocument : public wxFrame, public KoViewDocument {
+public:
+    // Creates, places and titles a new empty document window; the caller
+    // shows it.
+    static KoDocument* CreateNewKoDocument();
+
+    KoDocument(const char* title, wxPoint& pos, wxSize& size);
+    ~KoDocument() override;
+
+    // Leaves the document lists at once; the window goes at the next idle
+    // time.
+    bool Destroy() override;
+
+    static int WindowListAdd(KoDocument* document);
+    static int WindowListRemove(KoDocument* document);
+    void UpdateWindowMenu();
+
+    // The plain title; the frame shows it with the modified mark.
+    void SetTitle(const wxString& title) override;
+    wxString GetTitle() const override { return mTitle; }
+    void SetDirty(bool dirty);
+    bool IsDirty() const { return mDirty; }
+
+    // Stops playback of the old set, installs the new one (an empty pointer
+    // changes nothing) and deletes the old one. With reset the marker goes
+    // to 0 and the view to time 0 at the lowest frequencies.
+    void SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset);
+    Ko_ParSet* Partials() const { return mPartials.get(); }
+    KoUndoManager* UndoManager() const { return mUndoManager.get(); }
+
+    // The set when it has partials and a selection; otherwise null.
+    Ko_ParSet* CheckSelection(bool unused = false);
+    // The set when it has partials: with a selection `all` becomes false;
+    // without one the set is returned only when `all` was true.
+    Ko_ParSet* CheckSelectionAll(bool& all, bool unused = false);
+
+    // File work (the file commands and the application's Open and Analyze
+    // call these). Each returns whether it succeeded.
+    bool DoImportData(const wxString& path, bool asDocument);
+    wxString DoSavePanel(bool copy, int kind);
+    bool DoSaveAs(const wxString& path, int kind, bool copy);
+    bool DoSave();
+    bool DoExport();
+    bool DoAnalyze(const wxString& path, float minimumPitch);
+    // Closes every document, most recently active first, stopping at the
+    // first that refuses; then the floating windows. Whether all closed.
+    static bool DoQuit();
+
+    // Refreshes the enabled state of the commands now (update events are
+    // never sent from idle time).
+    void DoEnableDisableUI() override;
+
+    // The playback and paste marker, for the view.
+    float GetMarkerTime() const override { return mMarkerTime; }
+    void SetMarkerTime(float seconds) override { mMarkerTime = seconds; }
+
+    // Activation and deactivation, as the activate event delivers them.
+    void DoActivate(bool active);
+
+    // Members (see the file commands and the analysis for their use).
+    std::unique_ptr<Ko_ParSet> mPartials;  // never null after construction
+    std::unique_ptr<KoUndoManager> mUndoManager;
+    float mMarkerTime = 0;  // seconds; insertion and playback marker
+    KoScroller* mScroller = nullptr;
+    KoView* mView = nullptr;
+    RScrollBar* mHScrollBar = nullptr;  // window 0, time
+    RScrollBar* mVScrollBar = nullptr;  // window 1, frequency
+    wxBitmapButton* mZoomInFreqButton = nullptr;   // 33
+    wxBitmapButton* mZoomOutFreqButton = nullptr;  // 34
+    wxBitmapButton* mZoomInTimeButton = nullptr;   // 31
+    wxBitmapButton* mZoomOutTimeButton = nullptr;  // 32
+    wxMenu* mWindowMenu = nullptr;  // owned by the menu bar
+    RSashLayoutWindow* mSashWindow = nullptr;
+    wxWindow* mPanel = nullptr;
+    wxString mSavePath;    // the document's own SDIF file
+    wxString mImportPath;  // the file Import reads again
+    wxString mExportPath;  // the file Export writes
+    wxString mSourcePath;  // the sound the partials were analysed from
+    wxString mSynthOutputPath;
+    double mAnalysisRate = 44100.0;  // Hz; "analysis-srate" in the document file
+    bool mDirty = false;
+
+    static KoDocument* sCurrentDocument;
+    static KoDocumentArray sWindowList;    // creation order
+    static KoDocumentArray sAllDocuments;  // activation order, active last
+    static int untitledCount;
+
+    // Pixel metrics of the scroll bars and zoom buttons.
+    static int kScrollControlSize;
+    static int kScrollOverlap;
+
+    // Lays the display area out for the frame's client size.
+    void DoLayout();
+
+    // File commands (menu File, Help, Edit > Preferences).
+    void OnNewFromSelection(wxCommandEvent& event);
+    void OnClose(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnSaveCopy(wxCommandEvent& event);
+    void OnRevert(wxCommandEvent& event);
+    void OnImportFrom(wxCommandEvent& event);
+    void OnImport(wxCommandEvent& event);
+    void OnExport(wxCommandEvent& event);
+    void OnExportAs(wxCommandEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+
+    // Window, view and tool commands.
+    void OnActivate(wxActivateEvent& event);
+    void OnZoom(wxCommandEvent& event);
+    void OnScroll(wxScrollEvent& event);
+    void OnScrollStep(wxCommandEvent& event);
+    void OnScrollHomeEnd(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnToolSelected(wxCommandEvent& event);
+    void OnWindowMenu(wxCommandEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+
+    // Editing and playback commands: their slots exist, their work comes
+    // with the editing and playback commands.
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnCut(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnClear(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnSlice(wxCommandEvent& event);
+    void OnTranspose(wxCommandEvent& event);
+    void OnScaleAmp(wxCommandEvent& event);
+    void OnScaleTime(wxCommandEvent& event);
+    void OnShiftTime(wxCommandEvent& event);
+    void OnShiftFreq(wxCommandEvent& event);
+    void OnFlipFreq(wxCommandEvent& event);
+    void OnSynthRT(wxCommandEvent& event);
+    void OnSetSpeed(wxCommandEvent& event);
+    void OnComputeResidual(wxCommandEvent& event);
+    void OnSynthFile(wxCommandEvent& event);
+    void OnShowAverageFrequencies(wxCommandEvent& event);
+
+private:
+    void InitToolbar();
+    void ShowTitle();
+    // Scrolls the view to time 0 at the lowest frequencies.
+    void ScrollToStart();
+    // Runs a file operation under a progress dialog with this title and
+    // message; returns the operation's result.
+    bool RunWithProgress(const char* title, const char* message, const std::function<bool()>& work);
+    // Saves to path (kind 0 native, 1 text export) under the "Save" or
+    // "Export" progress dialog and shows an error box when it fails.
+    bool SaveWithProgress(const wxString& path, int kind, bool copy);
+    // Saves to `current`, or to a file the user chooses when it is empty.
+    void SaveToChosenFile(const wxString& current, bool copy, int kind);
+    void RunImport();
+
+    wxString mTitle;
+
+    wxDECLARE_EVENT_TABLE();
+};

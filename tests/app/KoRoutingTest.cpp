@@ -1,0 +1,201 @@
+// Where each command goes: the document frame's handlers, the application's,
+// or nowhere.
+
+#include "KoAppFixture.h"
+
+#include "app/KoAnalyzeDialog.h"
+#include "app/KoConsole.h"
+#include "app/KoPrefsWindow.h"
+
+#include <wx/bookctrl.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+namespace {
+
+TEST_F(KoAppTest, CommandsWithoutHandlerChangeNothing)
+{
+    KoDocument* document = NewDocument();
+    const wxString title = document->GetTitle();
+    const int unbound[] = {5018, 6, 7, 7000, 7001, 7002, 8, 9, 10, 12, 13, 14, 15, 18, 19, 21, 29,
+                           30, 38, 39, 40, 60, 61, 62, 65, 66, 67, 68, 69};
+    for (int id : unbound)
+        EXPECT_FALSE(Command(document, id)) << "command " << id;
+    EXPECT_EQ(Documents().size(), 1u);
+    EXPECT_FALSE(document->IsDirty());
+    EXPECT_EQ(document->GetTitle(), title);
+    EXPECT_TRUE(mErrorBoxes->Boxes().empty());
+    EXPECT_TRUE(mRequests.empty());
+}
+
+// Commands whose work comes with the view, the editing commands and playback
+// already reach a handler of the document (or the application).
+TEST_F(KoAppTest, CommandsWithSlotsReachAHandler)
+{
+    KoDocument* document = NewDocument();
+    std::vector<int> slots = {5007, 5008, 5030, 5031, 5032, 5033, 5036, 11, 17, 20, 22, 41,
+                              56, 57, 58, 59, 63, 64, 70, 71, 72, 73};
+    for (int id = 23; id <= 28; ++id)
+        slots.push_back(id);
+    for (int id = 31; id <= 37; ++id)
+        slots.push_back(id);
+    for (int id = 42; id <= 51; ++id)
+        slots.push_back(id);
+    for (int id = 2200; id <= 2209; ++id)
+        slots.push_back(id);
+    for (int id : slots)
+        EXPECT_TRUE(Command(document, id)) << "command " << id;
+    // Tools beyond 2209 are not bound in document frames.
+    EXPECT_FALSE(Command(document, 2210));
+    EXPECT_EQ(Documents().size(), 1u);
+    EXPECT_FALSE(document->IsDirty());
+}
+
+TEST_F(KoAppTest, NewFromTheDocumentAndFromTheNoDocumentWindow)
+{
+    ASSERT_TRUE(Command(gMacToplevel, kCmdNew));
+    ASSERT_EQ(Documents().size(), 1u);
+    ASSERT_TRUE(Command(Documents()[0], kCmdNew));
+    EXPECT_EQ(Documents().size(), 2u);
+}
+
+TEST_F(KoAppTest, OpenAsksInTheLastOpenDirectoryFromEveryWindow)
+{
+    KoDocument* document = NewDocument();
+    App().mLastOpenDirectory = mTemp.Path().string();
+
+    Answer("");
+    ASSERT_TRUE(Command(document, kCmdOpen));
+    Answer("");
+    ASSERT_TRUE(Command(gMacToplevel, kCmdOpen));
+    ASSERT_EQ(mRequests.size(), 2u);
+    for (const KoFileRequest& request : mRequests) {
+        EXPECT_EQ(request.kind, KoFileRequest::kOpen);
+        EXPECT_EQ(request.message, "Select an analysis file...");
+        EXPECT_EQ(request.directory, mTemp.Path().string());
+        EXPECT_EQ(request.fileName, wxString());
+        EXPECT_EQ(request.wildcard, "All files (*.*)|*|SDIF files (*.sdif)|*.sdif|ATS files (*.ats)|*.ats|"
+                                    "MQ files (*.mq)|*.mq|SNDAN files (*.an)|*.an");
+    }
+    // Cancelling leaves the directory; choosing a file moves it there even
+    // when the file cannot be read.
+    EXPECT_EQ(App().mLastOpenDirectory, mTemp.Path().string());
+    const std::string elsewhere = mTemp.File("sub");
+    std::filesystem::create_directory(elsewhere);
+    Answer(elsewhere + "/missing.sdif");
+    ASSERT_TRUE(Command(document, kCmdOpen));
+    EXPECT_EQ(App().mLastOpenDirectory, elsewhere);
+    EXPECT_EQ(mErrorBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
+TEST_F(KoAppTest, AnalyzeRunsTheAnalysisDialog)
+{
+    KoDocument* document = NewDocument();
+    bool shown = false;
+    wxTEST_DIALOG(EXPECT_TRUE(Command(document, kCmdAnalyze)),
+                  KoExpectDialog<KoAnalyzeDialog>(wxID_CANCEL, [&](KoAnalyzeDialog*) { shown = true; }));
+    EXPECT_TRUE(shown);
+    wxTEST_DIALOG(EXPECT_TRUE(Command(gMacToplevel, kCmdAnalyze)),
+                  KoExpectDialog<KoAnalyzeDialog>(wxID_CANCEL));
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
+TEST_F(KoAppTest, AboutShowsTheNameAndVersion)
+{
+    KoDocument* document = NewDocument();
+    KoExpectMessage::Seen seen;
+    wxTEST_DIALOG(EXPECT_TRUE(Command(document, kCmdAbout)), KoExpectMessage(wxID_OK, &seen));
+    EXPECT_TRUE(seen.caption.StartsWith("K O R V O\nVersion ")) << seen.caption;
+    EXPECT_EQ(seen.message, wxString());
+    EXPECT_TRUE(seen.style & wxICON_INFORMATION);
+    EXPECT_TRUE(seen.style & wxOK);
+}
+
+TEST_F(KoAppTest, PreferencesCloseWithoutChangingAnything)
+{
+    KoDocument* document = NewDocument();
+    for (int button : {wxID_OK, wxID_CANCEL}) {
+        wxString title;
+        int pages = 0;
+        wxTEST_DIALOG(EXPECT_TRUE(Command(document, kCmdPreferences)),
+                      KoExpectDialog<KoPrefsWindow>(button, [&](KoPrefsWindow* dialog) {
+                          title = dialog->GetTitle();
+                          if (auto* notebook = dynamic_cast<wxBookCtrlBase*>(dialog->FindWindow("notebook")))
+                              pages = static_cast<int>(notebook->GetPageCount());
+                      }));
+        EXPECT_EQ(title, "Preferences");
+        EXPECT_EQ(pages, 3);
+    }
+    EXPECT_FALSE(document->IsDirty());
+    EXPECT_EQ(Documents().size(), 1u);
+}
+
+TEST_F(KoAppTest, CloseClosesTheDocument)
+{
+    KoDocument* document = NewDocument();
+    NewDocument();
+    ASSERT_TRUE(Command(document, kCmdClose));
+    EXPECT_EQ(Documents().size(), 1u);
+    EXPECT_EQ(KoDocument::sAllDocuments.Index(document), -1);
+}
+
+TEST_F(KoAppTest, ExitQuitsFromTheDocumentAndFromTheNoDocumentWindow)
+{
+    NewDocument();
+    NewDocument();
+    ASSERT_TRUE(Command(Documents()[0], kCmdExit));
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_EQ(KoApp::sConsole, nullptr);
+    EXPECT_EQ(gMacToplevel, nullptr);
+    FlushDestroyed();
+
+    App().CreateSharedWindows();
+    ASSERT_TRUE(Command(gMacToplevel, kCmdExit));
+    EXPECT_EQ(KoApp::sConsole, nullptr);
+    EXPECT_EQ(gMacToplevel, nullptr);
+}
+
+TEST_F(KoAppTest, TheNoDocumentWindowShowsExactlyWhileNoDocumentIsOpen)
+{
+    ASSERT_TRUE(gMacToplevel);
+    EXPECT_TRUE(gMacToplevel->IsShown());
+    wxMenuBar* bar = gMacToplevel->GetMenuBar();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->GetMenuCount(), 1u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&File");
+    const wxMenu* file = bar->GetMenu(0);
+    const std::pair<int, const char*> items[] = {{5002, "&New\tCtrl+N"}, {5000, "&Open...\tCtrl+O"},
+                                                 {-1, ""}, {16, "Analyze Sound File...\tCtrl+L"},
+                                                 {-1, ""}, {5006, "E&xit"}};
+    ASSERT_EQ(file->GetMenuItemCount(), std::size(items));
+    for (size_t i = 0; i < std::size(items); ++i) {
+        const wxMenuItem* item = file->FindItemByPosition(i);
+        if (items[i].first < 0) {
+            EXPECT_TRUE(item->IsSeparator());
+        } else {
+            EXPECT_EQ(item->GetId(), items[i].first);
+            EXPECT_EQ(item->GetItemLabel(), items[i].second);
+        }
+    }
+
+    KoDocument* first = NewDocument();
+    KoDocument* second = NewDocument();
+    EXPECT_FALSE(gMacToplevel->IsShown());
+    first->Close();
+    EXPECT_FALSE(gMacToplevel->IsShown());
+    second->Close();
+    EXPECT_TRUE(gMacToplevel->IsShown());
+}
+
+TEST_F(KoAppTest, ConsoleCommandBringsTheConsoleBack)
+{
+    KoDocument* document = NewDocument();
+    ASSERT_TRUE(KoApp::sConsole);
+    KoApp::sConsole->Close();
+    EXPECT_EQ(KoApp::sConsole, nullptr);
+    ASSERT_TRUE(Command(document, kCmdShowConsole));
+    EXPECT_NE(KoApp::sConsole, nullptr);
+}
+
+}

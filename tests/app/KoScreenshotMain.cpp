@@ -1,0 +1,97 @@
+// korvo_screenshot OUT.png SOUND [WIDTH HEIGHT]
+//
+// Starts the application, analyses SOUND through the analysis dialog (its
+// Analyze button pressed by a modal hook), shows the document window at the
+// given size and saves a picture of it as PNG. scripts/screenshot.sh runs it
+// under Xvfb for the README.
+
+#include "app/KoAnalyzeDialog.h"
+#include "app/KoApp.h"
+#include "document/KoDocument.h"
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+class KoPressAnalyze : public wxModalDialogHook {
+public:
+    KoPressAnalyze() { Register(); }
+
+protected:
+    int Enter(wxDialog* dialog) override { return dynamic_cast<KoAnalyzeDialog*>(dialog) ? wxID_OK : wxID_CANCEL; }
+    void Exit(wxDialog*) override {}
+};
+
+void Settle(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: korvo_screenshot OUT.png SOUND [WIDTH HEIGHT]\n");
+        return 2;
+    }
+    const wxString out = argv[1];
+    const wxString sound = argv[2];
+    const int width = argc > 4 ? std::atoi(argv[3]) : 960;
+    const int height = argc > 4 ? std::atoi(argv[4]) : 600;
+
+    int wxArgc = 1;
+    wxApp::SetInstance(new KoApp);
+    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "korvo_screenshot: cannot start (is there a display?)\n");
+        return 1;
+    }
+    // Start-up made one empty document; the picture shows an analysed one.
+    for (KoDocument* document : KoDocument::sWindowList)
+        document->Destroy();
+    Settle(200);
+
+    bool analysed = false;
+    {
+        KoPressAnalyze press;
+        analysed = KoApp::DoAnalyzeDialog(&sound);
+    }
+    if (!analysed || KoDocument::sWindowList.empty()) {
+        std::fprintf(stderr, "korvo_screenshot: the analysis of %s failed\n", argv[2]);
+        return 1;
+    }
+    KoDocument* document = KoDocument::sWindowList.back();
+    document->SetSize(40, 40, width, height);
+    document->Raise();
+    document->DoActivate(true);
+    Settle(1500);
+
+    const wxRect area = document->GetScreenRect();
+    wxBitmap picture(area.GetWidth(), area.GetHeight());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.GetX(), area.GetY());
+    }
+    const bool saved = picture.SaveFile(out, wxBITMAP_TYPE_PNG);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    if (!saved) {
+        std::fprintf(stderr, "korvo_screenshot: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
