@@ -41,9 +41,12 @@ function(korvo_add_test name)
     endif()
     if(ARG_GUI)
         # GUI tests share one display: the mouse they move and the screen they
-        # read back, so they never run at the same time.
+        # read back, so they never run at the same time. GTK and fontconfig
+        # keep caches to the end of the process, which LeakSanitizer would
+        # report as leaks; the core's tests keep leak detection.
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-            PROPERTIES LABELS gui RESOURCE_LOCK korvo_display)
+            PROPERTIES LABELS gui RESOURCE_LOCK korvo_display
+                       ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
     else()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     endif()

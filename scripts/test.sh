@@ -1,7 +1,8 @@
 #!/bin/sh
-# Installs what is missing, builds KORVO and runs every test: first a normal
-# build, then one with AddressSanitizer and UndefinedBehaviorSanitizer.
-#   scripts/test.sh            both builds
+# Installs what is missing, builds KORVO and runs every test: a normal build,
+# the core alone (no wx), and everything with AddressSanitizer (with leak
+# detection outside the GUI tests) and UndefinedBehaviorSanitizer.
+#   scripts/test.sh            all three builds
 #   scripts/test.sh --quick    the normal build only
 # GUI tests run under Xvfb; HOME points at a temporary folder so no test
 # touches the user's settings or sound configuration.
@@ -25,7 +26,9 @@ run_suite() {
 
 run_suite "$root/build" -DKORVO_BENCH=ON
 if [ "${1:-}" != "--quick" ]; then
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    # The core alone, proving it builds, links and passes without wx.
+    run_suite "$root/build-core" -DKORVO_GUI=OFF -DKORVO_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_suite "$root/build-sanitize" -DKORVO_SANITIZE=ON -DKORVO_BENCH=OFF
 fi
 echo "All tests passed."
