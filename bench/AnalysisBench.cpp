@@ -1,7 +1,7 @@
 #include "KoBenchMain.h"
 
 #include "analysis/KoAnalysisDriver.h"
-#include "analysis/KoFFT.h"
+#include "analysis/KoRealFFT.h"
 #include "analysis/KoPartialTracker.h"
 
 #include <benchmark/benchmark.h>
@@ -153,16 +153,15 @@ void BM_BareFFTs30s(benchmark::State& state)
     KoAnalysisSettings settings;
     KoAnalysisSettingsFor(kMinimumPitch, unsigned(kSampleRate), settings);
     const unsigned frames = unsigned(30.0 * kSampleRate) / settings.hopSize;
-    KoFFT fft(int(settings.fftSize), KoFFTPlanning::Estimate);
+    KoRealFFT fft{int(settings.fftSize)};
     std::vector<float> frame(settings.fftSize, 0.0f);
     for (unsigned i = 0; i < settings.windowLength; ++i)
         frame[i] = std::sin(0.01f * float(i)) * 0.5f;
     for (auto _ : state) {
         for (unsigned m = 0; m < frames; ++m) {
-            std::copy(frame.begin(), frame.end(), fft.Real());
-            std::fill(fft.Imag(), fft.Imag() + settings.fftSize, 0.0f);
-            fft.DFT(fft.Real(), fft.Imag());
-            benchmark::DoNotOptimize(fft.Real()[1]);
+            std::copy(frame.begin(), frame.end(), fft.Input());
+            fft.Forward();
+            benchmark::DoNotOptimize(fft.Output()[1]);
         }
     }
     state.counters["ffts"] = double(frames);

@@ -1,7 +1,7 @@
 #include "analysis/KoAnalyzeLP.h"
 
 #include "analysis/KaiserWindow.h"
-#include "analysis/KoFFT.h"
+#include "analysis/KoRealFFT.h"
 #include "analysis/KoSoundFile.h"
 #include "base/KoLog.h"
 #include "base/KoProgress.h"
@@ -118,7 +118,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, floa
         return false;
     // Estimated plans: no second-long measuring before the first frame, and
     // the same partials from the same file in every run.
-    KoFFT fft(int(fftSize), KoFFTPlanning::Estimate);
+    KoRealFFT fft{int(fftSize)};
     if (!fft.Ready()) {
         KoLog("FFT Setup error");
         return false;
@@ -151,8 +151,9 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, floa
     std::vector<MagPeak> peaks;
     KoPartialTracker tracker(output, hopSize, sampleRate);
 
-    float* re = fft.Real();
-    float* im = fft.Imag();
+    std::vector<float> re(bins);
+    std::vector<float> im(bins);
+    float* input = fft.Input();
     int64_t position = firstFrame;
     for (unsigned m = 0; m < frameCount; ++m) {
         if (!SetReadProgress(int64_t(m), int64_t(frameCount), false)) {
@@ -169,19 +170,21 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, floa
             mono[i] *= window[i];
 
         // Zero phase: the window's centre sample goes to index 0, its first
-        // half wraps round to the end of the buffer.
-        std::fill(re, re + fftSize, 0.0f);
-        std::fill(im, im + fftSize, 0.0f);
-        std::copy(mono.begin() + half, mono.end(), re);
-        std::copy(mono.begin(), mono.begin() + half, re + (fftSize - half));
-        fft.DFT(re, im);
+        // half wraps round to the end of the buffer; the samples between the
+        // two halves stay zero from frame to frame.
+        std::copy(mono.begin() + half, mono.end(), input);
+        std::copy(mono.begin(), mono.begin() + half, input + (fftSize - half));
+        fft.Forward();
 
+        const float* spectrum = fft.Output();
         for (size_t k = 0; k < bins; ++k) {
+            re[k] = spectrum[2 * k];
+            im[k] = spectrum[2 * k + 1];
             const double x = 2.0 * double(re[k]);
             const double y = 2.0 * double(im[k]);
             power[k] = x * x + y * y;
         }
-        PickPeaks(power.data(), weight.data(), re, im, bins, binWidth, amplitudeScale, peaks);
+        PickPeaks(power.data(), weight.data(), re.data(), im.data(), bins, binWidth, amplitudeScale, peaks);
         tracker.Track(peaks, int(m), time);
         position += hopSize;
     }

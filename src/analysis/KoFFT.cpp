@@ -5,11 +5,16 @@
 #include <algorithm>
 #include <mutex>
 
-namespace {
-std::mutex& PlannerMutex()
+std::mutex& KoFFTPlannerMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+namespace {
+std::mutex& PlannerMutex()
+{
+    return KoFFTPlannerMutex();
 }
 }
 

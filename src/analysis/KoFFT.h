@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 // An in-place complex FFT of one size on a split pair of float arrays (real
 // parts and imaginary parts, each `size` long), on FFTW single precision.
@@ -57,3 +58,7 @@ private:
     float* mImag = nullptr;
     Plans* mPlans = nullptr;
 };
+
+// The one lock around FFTW's planner (plan creation and destruction), for
+// every FFT object of the program.
+std::mutex& KoFFTPlannerMutex();

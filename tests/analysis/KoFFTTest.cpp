@@ -1,4 +1,5 @@
 #include "analysis/KoFFT.h"
+#include "analysis/KoRealFFT.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,34 @@ TEST(KoFFT, ACosineAtBinKLandsInBinsKAndMinusK)
     EXPECT_NEAR(re[10], n / 2.0f, 1e-2);
     EXPECT_NEAR(re[n - 10], n / 2.0f, 1e-2);
     EXPECT_NEAR(re[11], 0.0f, 1e-2);
+}
+
+}
+
+namespace {
+
+TEST(KoRealFFT, GivesTheComplexTransformsBinsForRealInput)
+{
+    EXPECT_FALSE(KoRealFFT(1).Ready());
+    EXPECT_FALSE(KoRealFFT(15).Ready());
+    const int n = 1024;
+    KoRealFFT real(n);
+    KoFFT complex(n, KoFFTPlanning::Estimate);
+    ASSERT_TRUE(real.Ready());
+    for (int i = 0; i < n; ++i) {
+        real.Input()[i] = std::sin(0.37f * float(i)) + 0.25f * float((i * 7919) % 13) / 13.0f;
+        complex.Real()[i] = real.Input()[i];
+        complex.Imag()[i] = 0.0f;
+    }
+    const std::vector<float> input(real.Input(), real.Input() + n);
+    real.Forward();
+    complex.DFT(complex.Real(), complex.Imag());
+    for (int k = 0; k <= n / 2; ++k) {
+        EXPECT_NEAR(real.Output()[2 * k], complex.Real()[k], 1e-3) << k;
+        EXPECT_NEAR(real.Output()[2 * k + 1], complex.Imag()[k], 1e-3) << k;
+    }
+    // The input survives, so a frame loop may rewrite only what changes.
+    EXPECT_EQ(std::vector<float>(real.Input(), real.Input() + n), input);
 }
 
 }
