@@ -1,4 +1,5 @@
 #include "KoBenchMain.h"
+#include "KoTestFiles.h"
 
 #include "analysis/KoAnalysisDriver.h"
 #include "analysis/KoRealFFT.h"
@@ -7,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,22 +30,11 @@ namespace {
 constexpr float kMinimumPitch = 32.0f;
 constexpr double kSampleRate = 44100.0;
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 // Runs a peer program with its output in a file (never a pipe) and a hard
 // time limit. True when it exited with 0.
 bool Run(const std::string& command, const std::string& log, int seconds = 300)
 {
-    const std::string line = "timeout -s KILL " + std::to_string(seconds) + " " + command + " >" + Quote(log)
-        + " 2>&1 </dev/null";
-    const int status = std::system(line.c_str());
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return KoRunCommand(command, log, seconds) == 0;
 }
 
 struct ReferenceSounds {
@@ -63,7 +52,7 @@ struct ReferenceSounds {
         dense60 = Make(60);
         excerpt10 = File("excerpt10.wav");
         ok = !dense30.empty() && !dense60.empty()
-            && Run("sox -D " + Quote(dense60) + " " + Quote(excerpt10) + " trim 0 10", excerpt10 + ".log");
+            && Run("sox -D " + KoShellQuote(dense60) + " " + KoShellQuote(excerpt10) + " trim 0 10", excerpt10 + ".log");
     }
     ~ReferenceSounds()
     {
@@ -79,14 +68,14 @@ struct ReferenceSounds {
         const std::string noise = File("noise" + length + ".wav");
         const std::string mix = File("dense" + length + ".wav");
         // Each vibrato (5, 5.5, 4.5 Hz) frequency-modulates one tone.
-        const bool made = Run("sox -R -D -r 44100 -c 3 -n -b 16 " + Quote(tones) + " synth " + length
+        const bool made = Run("sox -R -D -r 44100 -c 3 -n -b 16 " + KoShellQuote(tones) + " synth " + length
                                   + " sine 5 sine 5.5 sine 4.5 synth " + length
                                   + " sawtooth fmod 110 square fmod 164.8 sawtooth fmod 220"
                                   + " remix 1v0.25,2v0.2,3v0.2",
                               tones + ".log")
-            && Run("sox -R -D -r 44100 -c 1 -n -b 16 " + Quote(noise) + " synth " + length + " whitenoise vol 0.01",
+            && Run("sox -R -D -r 44100 -c 1 -n -b 16 " + KoShellQuote(noise) + " synth " + length + " whitenoise vol 0.01",
                    noise + ".log")
-            && Run("sox -R -D -m " + Quote(tones) + " " + Quote(noise) + " " + Quote(mix), mix + ".log");
+            && Run("sox -R -D -m " + KoShellQuote(tones) + " " + KoShellQuote(noise) + " " + KoShellQuote(mix), mix + ".log");
         return made ? mix : std::string();
     }
 };
@@ -181,7 +170,7 @@ void BM_Atsa30s(benchmark::State& state)
     const std::string out = Sounds().File("dense30.ats");
     for (auto _ : state) {
         const double start = ChildrenSeconds();
-        if (!Run("atsa " + Quote(Sounds().dense30) + " " + Quote(out) + " -l 32.46 -c 4 -h 0.1885 -F 1",
+        if (!Run("atsa " + KoShellQuote(Sounds().dense30) + " " + KoShellQuote(out) + " -l 32.46 -c 4 -h 0.1885 -F 1",
                  out + ".log")) {
             state.SkipWithError("atsa failed");
             return;

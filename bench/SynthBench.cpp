@@ -4,24 +4,19 @@
 #include "KoBenchMain.h"
 
 #include "KoKernelRig.h"
+#include "KoResynthesis.h"
 #include "KoSynthTestUtil.h"
 
-#include "analysis/KoAnalysisDriver.h"
 #include "synth/SynthFile.h"
 #include "synth/SynthModel.h"
-
-#include <sndfile.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -193,43 +188,15 @@ void PrintCubicPhaseAccuracy()
                 CubicPhaseSnr(2000, 6, 0.03));
 }
 
-// Analysis then phase-accurate synthesis of a stationary harmonic sound (sox,
-// 16 bit), compared sample by sample with the original away from its first
-// and last 0.1 s.
+// Analysis then phase-accurate synthesis of a stationary harmonic sound.
 void PrintAnalysisResynthesis()
 {
-    const std::string path = (std::filesystem::temp_directory_path() / "korvo-bench-harmonic.wav").string();
-    const std::string make = "sox -D -r 44100 -c 5 -n -b 16 '" + path
-        + "' synth 3 sine 220 sine 440 sine 660 sine 880 sine 1100"
-          " remix 1v0.30,2v0.15,3v0.10,4v0.075,5v0.06 >/dev/null 2>&1";
-    SF_INFO info{};
-    SNDFILE* sound = nullptr;
-    if (std::system(make.c_str()) != 0 || !(sound = sf_open(path.c_str(), SFM_READ, &info))) {
-        std::printf("QUALITY analysis then synthesis: no test sound (is sox installed?)\n");
-        return;
-    }
-    std::vector<float> original(size_t(info.frames));
-    sf_readf_float(sound, original.data(), info.frames);
-    sf_close(sound);
-
-    KoAnalysisResult analysed;
-    if (!KoAnalyzeSoundFile(path, 32, analysed)) {
-        std::printf("QUALITY analysis then synthesis: the analysis failed\n");
-        return;
-    }
-    std::vector<double> resynthesised;
-    SynthesizeWithPhaseSlots(*analysed.partials, info.samplerate, true,
-                             [&](const float* s, int count, int64_t, int64_t) {
-                                 resynthesised.insert(resynthesised.end(), s, s + count);
-                                 return true;
-                             });
-    resynthesised.resize(original.size(), 0.0);
-    const std::vector<double> reference(original.begin(), original.end());
-    const size_t margin = size_t(0.1 * info.samplerate);
-    std::printf("QUALITY analysis then synthesis with phase, 220 Hz with 5 harmonics, 3 s: "
-                "SNR %.1f dB away from the first and last 0.1 s (goal >= 50 dB)\n",
-                SnrDb(resynthesised, reference, margin, original.size() - margin));
-    std::filesystem::remove(path);
+    KoTempDir dir;
+    if (const auto snr = KoHarmonicResynthesisSnr(dir))
+        std::printf("QUALITY analysis then synthesis with phase, 220 Hz with 5 harmonics, 3 s: "
+                    "SNR %.1f dB away from the first and last 0.1 s (goal >= 50 dB)\n", *snr);
+    else
+        std::printf("QUALITY analysis then synthesis: no sound (is sox installed?) or no analysis\n");
 }
 
 }

@@ -4,10 +4,8 @@
 # Any partial file (SDIF, ATS, text, SNDAN) opens as a document instead.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/build.sh" korvo
 build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_GUI=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target korvo
 file=${1:-"$root/examples/chord.wav"}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run: no display to show KORVO on (without one, try: xvfb-run $0)" >&2

@@ -4,10 +4,8 @@
 # (or OUT).   scripts/screenshot.sh [OUT.png] [SOUND]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/build.sh" korvo_screenshot
 build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_GUI=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target korvo_screenshot
 out=${1:-"$root/docs/document-window.png"}
 sound=${2:-"$root/examples/chord.wav"}
 home=$(mktemp -d)

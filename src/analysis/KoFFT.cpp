@@ -11,13 +11,6 @@ std::mutex& KoFFTPlannerMutex()
     return mutex;
 }
 
-namespace {
-std::mutex& PlannerMutex()
-{
-    return KoFFTPlannerMutex();
-}
-}
-
 // FFTW lets a plan run on other arrays only if they keep the alignment and
 // the real-to-imaginary distance of the planned ones, which arbitrary caller
 // arrays do not. So the plans run on the object's own arrays only. Both parts
@@ -35,7 +28,7 @@ KoFFT::KoFFT(int size, KoFFTPlanning planning) : mSize(size)
     while ((int64_t(1) << mLog2Size) < size)
         ++mLog2Size;
 
-    std::lock_guard<std::mutex> planner(PlannerMutex());
+    std::lock_guard<std::mutex> planner(KoFFTPlannerMutex());
     mReal = fftwf_alloc_real(2 * size_t(size));
     if (!mReal)
         return;
@@ -51,7 +44,7 @@ KoFFT::KoFFT(int size, KoFFTPlanning planning) : mSize(size)
 
 KoFFT::~KoFFT()
 {
-    std::lock_guard<std::mutex> planner(PlannerMutex());
+    std::lock_guard<std::mutex> planner(KoFFTPlannerMutex());
     if (mPlans) {
         if (mPlans->forward)
             fftwf_destroy_plan(mPlans->forward);

@@ -49,7 +49,7 @@ constexpr sdif_int32 kSDIFMatrixHeaderSize = 16;
 struct SDIF_GlobalHeader {
     char SDIF[4];                        // "SDIF"
     sdif_int32 size;                     // bytes of header after this field, a multiple of 8
-    sdif_int32 SDIFversion;              // specification version
+    sdif_int32 SDIFversion;              // SDIF format version the file follows
     sdif_int32 SDIFStandardTypesVersion; // version of the standard types
 };
 

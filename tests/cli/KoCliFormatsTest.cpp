@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -120,7 +119,7 @@ TEST_F(CliFormats, AFailedConvertLeavesTheTargetAlone)
     const CliRun run = Run("convert -q " + Q(empty) + " -o " + Q(out));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "korvo-cli: Error saving \"out.sdif\".\n\"empty.txt\" holds no partials.\n");
-    EXPECT_EQ(Slurp(out), "previous");
+    EXPECT_EQ(KoReadFileText(out), "previous");
 
     const CliRun nowhere = Run("convert -q " + Q(Document("doc.sdif")) + " -o " + Q(dir.File("no/dir/out.sdif")));
     EXPECT_EQ(nowhere.status, 1);
@@ -132,7 +131,7 @@ TEST_F(CliFormats, ExportWritesTheTextFrameFormat)
     const std::string out = dir.File("out.txt");
     const CliRun run = Run("export " + Q(Document("doc.sdif")) + " -o " + Q(out));
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string text = Slurp(out);
+    const std::string text = KoReadFileText(out);
     EXPECT_EQ(text.rfind("par-text-frame-format\npoint-type index frequency amplitude\npartials-count 3\n"
                          "frame-count 118\nframe-data\n0.000000 1 0 220.000000 0.100000\n", 0), 0u) << text.substr(0, 200);
     Ko_ParSet set(0, true);

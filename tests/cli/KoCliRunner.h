@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -18,14 +16,6 @@ struct CliRun {
     std::string err;
 };
 
-inline std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class KoCliTest : public ::testing::Test {
 protected:
     // Runs korvo-cli with stdout and stderr in files, killed if it hangs.
@@ -36,7 +26,7 @@ protected:
         const std::string line = environment + "timeout -s KILL 120 " + KoShellQuote(KORVO_CLI) + " " + arguments
             + " >" + KoShellQuote(out) + " 2>" + KoShellQuote(err) + " </dev/null";
         const int status = std::system(line.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, KoReadFileText(out), KoReadFileText(err)};
     }
 
     std::string Q(const std::string& path) { return KoShellQuote(path); }

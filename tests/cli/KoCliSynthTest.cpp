@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -178,7 +179,7 @@ TEST_F(CliSynth, PlaySendsWhatRenderWritesToTheAudioDevice)
     const std::string rendered = dir.File("rendered.wav");
     ASSERT_EQ(Run("-q render " + Q(tone) + " -o " + Q(rendered)).status, 0);
     const Sound expected = ReadSound(rendered);
-    const std::string bytes = Slurp(raw);
+    const std::string bytes = KoReadFileText(raw);
     std::vector<float> captured(bytes.size() / sizeof(float));
     std::memcpy(captured.data(), bytes.data(), captured.size() * sizeof(float));
     size_t first = 0;
@@ -225,7 +226,7 @@ TEST_F(CliSynth, CtrlCStopsPlaybackCleanly)
     // Wait until playback has started (the engine logs its set-up), then
     // interrupt it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Slurp(err).find("oversample 32") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    while (KoReadFileText(err).find("oversample 32") == std::string::npos && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     kill(child, SIGINT);
@@ -241,7 +242,7 @@ TEST_F(CliSynth, CtrlCStopsPlaybackCleanly)
     }
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(Slurp(err).find("korvo-cli: stopped"), std::string::npos) << Slurp(err);
+    EXPECT_NE(KoReadFileText(err).find("korvo-cli: stopped"), std::string::npos) << KoReadFileText(err);
 }
 
 }

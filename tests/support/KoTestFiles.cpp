@@ -57,6 +57,12 @@ std::vector<char> KoReadFileBytes(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string KoReadFileText(const std::string& path)
+{
+    const std::vector<char> bytes = KoReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 bool KoWriteFileBytes(const std::string& path, const std::vector<char>& bytes)
 {
     std::ofstream out(path, std::ios::binary);

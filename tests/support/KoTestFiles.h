@@ -34,4 +34,5 @@ bool KoMakeSound(const std::string& out, const std::string& synthArgs, int rate 
                  int bits = 16);
 
 std::vector<char> KoReadFileBytes(const std::string& path);
+std::string KoReadFileText(const std::string& path);  // empty when it cannot be read
 bool KoWriteFileBytes(const std::string& path, const std::vector<char>& bytes);

@@ -147,13 +147,7 @@ protected:
             + KoShellQuote(KORVO_PLAY_PROBE) + " " + arguments + " 2>" + KoShellQuote(dir.File("stderr.txt")));
         return KoRunCommand(command, dir.File("stdout.txt"), 60);
     }
-    std::string Read(const std::string& name)
-    {
-        std::ifstream in(dir.File(name));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Read(const std::string& name) { return KoReadFileText(dir.File(name)); }
     KoTempDir dir;
 };
 
