@@ -1,0 +1,3 @@
+#include "view/KoToolModel.h"
+
+int KoToolModel::CurrentTool = KoToolModel::kSelectTool;
