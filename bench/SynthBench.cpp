@@ -31,32 +31,44 @@ double ThreadCpuSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-// 512 partials alive at every time, a third of them with noise, 10 s long.
+// Steady partials alive from 0 to 10 s, a third of them with noise, points
+// every 0.1 s, on a 41 Hz grid from 60 Hz (shifted by 0.37 Hz every 600).
 void FillDenseSet(Ko_ParSet& set, int partials)
 {
     for (int i = 0; i < partials; ++i)
-        AddSteadyPartial(set, 0.0f, 10.0f, 60.0f + 41.0f * float(i), 0.001f, 5, i % 3 == 0 ? 0.3f : 0.0f, 0.1f);
+        AddSteadyPartial(set, 0.0f, 10.0f, 60.0f + 41.0f * float(i % 600) + 0.37f * float(i / 600), 0.001f, 5,
+                         i % 3 == 0 ? 0.3f : 0.0f, 0.1f);
     set.UpdateTimeSet();
 }
 
-// CPU time of each of 100,000 blocks as a fraction of the hop's deadline.
-void BM_RealtimeBlock512Partials(benchmark::State& state)
+// Shares of the hop's deadline taken by the blocks of one benchmark, sorted.
+struct BlockShares {
+    std::vector<double> shares;
+    double Median() const { return shares.empty() ? 0.0 : shares[shares.size() / 2]; }
+    double Percentile999() const { return shares.empty() ? 0.0 : shares[shares.size() * 999 / 1000]; }
+};
+BlockShares gShares512;
+BlockShares gShares4096;
+
+// CPU time of each of `blocks` blocks as a fraction of the hop's deadline,
+// with `alive` partials sounding and the engine's limit at `limit`.
+void MeasureBlocks(benchmark::State& state, int alive, int limit, int blocks, BlockShares& result)
 {
     Ko_ParSet set(0, true);
-    FillDenseSet(set, 600);  // 88 beyond the limit are counted and skipped
+    FillDenseSet(set, alive);
     SynthModel engine;
+    engine.SetMaxPartials(limit);
     engine.Init(&set);
     float output[2 * SynthModel::kHopSize];
-    constexpr int kBlocks = 100000;
-    std::vector<double> fractions;
-    fractions.reserve(kBlocks);
+    std::vector<double>& fractions = result.shares;
+    fractions.reserve(size_t(blocks));
     for (auto _ : state) {
         fractions.clear();
-        while (int(fractions.size()) < kBlocks) {
+        while (int(fractions.size()) < blocks) {
             const double start = ThreadCpuSeconds();
-            const int result = engine.SynthesizeBuffer(nullptr, output, SynthModel::kHopSize, 0.0);
+            const int status = engine.SynthesizeBuffer(nullptr, output, SynthModel::kHopSize, 0.0);
             const double elapsed = ThreadCpuSeconds() - start;
-            if (result != 0) {
+            if (status != 0) {
                 engine.Init(&set);
                 continue;
             }
@@ -65,11 +77,34 @@ void BM_RealtimeBlock512Partials(benchmark::State& state)
     }
     std::sort(fractions.begin(), fractions.end());
     state.counters["computed"] = engine.MaxComputed();
-    state.counters["median_of_deadline"] = fractions[fractions.size() / 2];
-    state.counters["p99.9_of_deadline"] = fractions[fractions.size() * 999 / 1000];
+    state.counters["skipped"] = engine.MaxSkipped();
+    state.counters["median_of_deadline"] = result.Median();
+    state.counters["p99.9_of_deadline"] = result.Percentile999();
     state.counters["max_of_deadline"] = fractions.back();
 }
+
+// The limit at 512 with 600 partials alive: 88 are counted and skipped.
+void BM_RealtimeBlock512Partials(benchmark::State& state)
+{
+    MeasureBlocks(state, 600, 512, 100000, gShares512);
+}
 BENCHMARK(BM_RealtimeBlock512Partials)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The default limit, all 4096 alive rendered.
+void BM_RealtimeBlock4096Partials(benchmark::State& state)
+{
+    MeasureBlocks(state, SynthModel::kDefaultMaxPartials, SynthModel::kDefaultMaxPartials, 20000, gShares4096);
+}
+BENCHMARK(BM_RealtimeBlock4096Partials)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void PrintBlockShares(const char* label, const BlockShares& shares, double goal)
+{
+    if (shares.shares.empty())
+        return;
+    std::printf("RATIO real-time block CPU over the 4.354 ms deadline, %s: median %.4f\n", label, shares.Median());
+    std::printf("RATIO real-time block CPU over the 4.354 ms deadline, %s: 99.9th percentile (goal <= %.2f) %.4f\n",
+                label, goal, shares.Percentile999());
+}
 
 // One partial per 50 Hz from 100 Hz, 2 s, points every 10 ms with phases.
 void FillPhaseSet(Ko_ParSet& set, int partials)
@@ -204,6 +239,8 @@ void PrintAnalysisResynthesis()
 int main(int argc, char** argv)
 {
     const int result = KoBenchMain(argc, argv);
+    PrintBlockShares("limit 512, 600 partials alive, a third with noise", gShares512, 0.02);
+    PrintBlockShares("4096 partials, a third with noise", gShares4096, 0.25);
     PrintKernelAccuracy();
     PrintCubicPhaseAccuracy();
     PrintAnalysisResynthesis();

@@ -2,6 +2,7 @@
 
 #include "analysis/KoFFT.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <complex>
@@ -26,16 +27,39 @@ uint64_t SplitMix64(uint64_t& state)
     return z ^ (z >> 31);
 }
 
+// A noise band covers 2 * 15 + 1 bins.
+constexpr int kNoiseBandBins = 2 * kNoiseHalfWidth + 1;
+// The filter offset e of a band, in 1/8 bins, lies in [-3, 4] (see
+// synthesize_sinusoids_with_noise).
+constexpr int kLowestFilterOffset = -3;
+constexpr int kFilterOffsets = 8;
+
 struct KernelTables {
-    float noiseReal[kNoiseTableSize];
-    float noiseImag[kNoiseTableSize];
+    // The noise values, continued past the end by the first kNoiseBandBins of
+    // them, so a band reads them without wrapping.
+    float noiseReal[kNoiseTableSize + kNoiseBandBins];
+    float noiseImag[kNoiseTableSize + kNoiseBandBins];
     float filterReal[kNoiseFilterSize];
     float filterImag[kNoiseFilterSize];
+    // The filter as a band reads it: bandFilter[e - kLowestFilterOffset][j]
+    // is filter entry kNoiseFilterCentre + 8 * (j - 15) + e, for the band's
+    // bin j in [0, 31).
+    float bandFilterReal[kFilterOffsets][kNoiseBandBins];
+    float bandFilterImag[kFilterOffsets][kNoiseBandBins];
 
     KernelTables()
     {
         FillNoise();
         FillFilter();
+        std::copy(noiseReal, noiseReal + kNoiseBandBins, noiseReal + kNoiseTableSize);
+        std::copy(noiseImag, noiseImag + kNoiseBandBins, noiseImag + kNoiseTableSize);
+        for (int e = 0; e < kFilterOffsets; ++e) {
+            for (int j = 0; j < kNoiseBandBins; ++j) {
+                const int m = kNoiseFilterCentre + kNoiseFilterPerBin * (j - kNoiseHalfWidth) + e + kLowestFilterOffset;
+                bandFilterReal[e][j] = filterReal[m];
+                bandFilterImag[e][j] = filterImag[m];
+            }
+        }
     }
 
     // Gaussian white noise (Box-Muller over a fixed SplitMix64 stream), its
@@ -106,14 +130,67 @@ struct KernelTables {
 // thread only reads them.
 const KernelTables gTables;
 
-// The start index of each noise band: a lock-free counter hashed, so any
-// thread may draw (the C library's rand() takes a lock).
+// The start indices of the noise bands: a lock-free counter hashed, so any
+// thread may draw (the C library's rand() takes a lock). A block reserves
+// one counter value per sinusoid at once and hashes them one by one.
+constexpr uint64_t kNoiseCounterStep = 0x9E3779B97F4A7C15ull;
 std::atomic<uint64_t> gNoiseCounter{0x853C49E6748FEA9Bull};
 
-uint32_t NextNoiseStart()
+class NoiseStarts {
+public:
+    explicit NoiseStarts(int count)
+        : mState(gNoiseCounter.fetch_add(kNoiseCounterStep * uint64_t(count > 0 ? count : 0),
+                                         std::memory_order_relaxed))
+    {
+    }
+    uint32_t Next()
+    {
+        uint64_t state = mState;
+        mState += kNoiseCounterStep;
+        return uint32_t(SplitMix64(state) >> 32) % kNoiseTableSize;
+    }
+
+private:
+    uint64_t mState;
+};
+
+// Adds the sinusoid's K bins from k0 - (K - 1)/2 that lie in [0, N/2] to the
+// spectrum: (a/2) e^(i phi) times the window spectrum at the bin's offset
+// from f, which the table holds every 1/O bin (d is f's offset from k0 in
+// 1/O bins, rounded).
+void AddSinusoid(float* __restrict spectrumReal, float* __restrict spectrumImag, const float* __restrict tableReal,
+                 const float* __restrict tableImag, int k0, int d, float re, float im, int O, int K, int tableCentre,
+                 int half)
 {
-    uint64_t state = gNoiseCounter.fetch_add(0x9E3779B97F4A7C15ull, std::memory_order_relaxed);
-    return uint32_t(SplitMix64(state) >> 32);
+    const int first = k0 - (K - 1) / 2;
+    const int low = std::max(first, 0);
+    const int high = std::min(first + K, half + 1);
+    for (int k = low; k < high; ++k) {
+        const int index = tableCentre + O * (k - k0) + d;
+        spectrumReal[k] += re * tableReal[index] - im * tableImag[index];
+        spectrumImag[k] += re * tableImag[index] + im * tableReal[index];
+    }
+}
+
+// Adds the noise band of 31 bins around k0 that lie in [0, N/2]: gain times
+// the noise values from r on, filtered by the low-pass at each bin's offset
+// from f (e is f's offset from k0 in 1/8 bins, rounded).
+void AddNoiseBand(float* __restrict spectrumReal, float* __restrict spectrumImag, int k0, int e, uint32_t r,
+                  float gain, int half)
+{
+    const int first = k0 - kNoiseHalfWidth;
+    const int low = std::max(first, 0) - first;
+    const int high = std::min(first + kNoiseBandBins, half + 1) - first;
+    const float* __restrict noiseReal = gTables.noiseReal + r;
+    const float* __restrict noiseImag = gTables.noiseImag + r;
+    const float* __restrict filterReal = gTables.bandFilterReal[e - kLowestFilterOffset];
+    const float* __restrict filterImag = gTables.bandFilterImag[e - kLowestFilterOffset];
+    for (int j = low; j < high; ++j) {
+        const float nr = gain * noiseReal[j];
+        const float ni = gain * noiseImag[j];
+        spectrumReal[first + j] += nr * filterReal[j] - ni * filterImag[j];
+        spectrumImag[first + j] += nr * filterImag[j] + ni * filterReal[j];
+    }
 }
 
 // Brings f (bins) into [0, N): the same as adding or subtracting N until it
@@ -206,6 +283,7 @@ void synthesize_sinusoids_with_noise(const float* frequencies, const float* phas
     const int tableCentre = O * (K + 1) / 2;
     std::memset(spectrumReal, 0, sizeof(float) * size_t(N));
     std::memset(spectrumImag, 0, sizeof(float) * size_t(N));
+    NoiseStarts noiseStarts(count);
 
     for (int i = 0; i < count; ++i) {
         const float a = amplitudes[i];
@@ -225,36 +303,18 @@ void synthesize_sinusoids_with_noise(const float* frequencies, const float* phas
         if (halfAmplitude > 0.0f) {
             const float c = std::cos(phases[i]);
             const float s = std::sin(phases[i]);
-            const float re = halfAmplitude * c;
-            const float im = halfAmplitude * s;
             const int d = int(0.5f + float(O) * (float(k0) - f));
-            for (int k = k0 - (K - 1) / 2, j = 0; j < K; ++k, ++j) {
-                if (k < 0)
-                    continue;
-                if (k >= half + 1)
-                    break;
-                const int index = tableCentre + O * (k - k0) + d;
-                spectrumReal[k] += re * tableReal[index] - im * tableImag[index];
-                spectrumImag[k] += re * tableImag[index] + im * tableReal[index];
-            }
+            AddSinusoid(spectrumReal, spectrumImag, tableReal, tableImag, k0, d, halfAmplitude * c,
+                        halfAmplitude * s, O, K, tableCentre, half);
         }
 
         if (3.0f * noiseAmplitude > 0.0f) {
             const float gain = 3.0f * noiseAmplitude * float(kNoiseTableSize);
-            const int e = int(0.5f + float(kNoiseFilterPerBin) * (float(k0) - f));
-            uint32_t r = NextNoiseStart() % kNoiseTableSize;
-            for (int k = k0 - kNoiseHalfWidth; k <= k0 + kNoiseHalfWidth; ++k) {
-                if (k >= half + 1)
-                    break;
-                if (k >= 0) {
-                    const int index = kNoiseFilterCentre + kNoiseFilterPerBin * (k - k0) + e;
-                    const float nr = gain * noise_real_table[r];
-                    const float ni = gain * noise_imag_table[r];
-                    spectrumReal[k] += nr * noise_filter_real[index] - ni * noise_filter_imag[index];
-                    spectrumImag[k] += nr * noise_filter_imag[index] + ni * noise_filter_real[index];
-                }
-                r = (r + 1) % kNoiseTableSize;
-            }
+            // k0 - f lies in (-0.5, 0.5] (in [-0.5, 0.5 + 2^-20] after
+            // rounding), so e lies in [-3, 4].
+            const int e = std::clamp(int(0.5f + float(kNoiseFilterPerBin) * (float(k0) - f)), kLowestFilterOffset,
+                                     kLowestFilterOffset + kFilterOffsets - 1);
+            AddNoiseBand(spectrumReal, spectrumImag, k0, e, noiseStarts.Next(), gain, half);
         }
     }
 

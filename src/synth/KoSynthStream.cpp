@@ -157,15 +157,7 @@ bool SynthModel::SynthPlay(Ko_ParSet* set)
 {
     if (mPlaying)
         return false;
-    const PhaseTable::statistics& figures = CurrentPhaseTable().Statistics();
-    KoLog("SynthModel last status is: %s", mStatus);
-    KoLog("Probes per find: %f",
-          figures.finds > 0 ? double(figures.findProbes) / double(figures.finds) : 0.0);
-    KoLog("Probes per insert: %f",
-          figures.inserts > 0 ? double(figures.insertProbes) / double(figures.inserts) : 0.0);
-    KoLog("Table full events: %d", int(figures.fullEvents));
-    KoLog("Maximum skipped partials: %d", MaxSkipped());
-    KoLog("Maximum computed partials: %d", MaxComputed());
+    LogRunFigures();
 
     if (!Init(set)) {
         KoLog("Error initializing synth model");

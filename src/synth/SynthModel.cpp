@@ -4,6 +4,7 @@
 #include "base/KoLog.h"
 #include "model/Ko_ParSet.h"
 #include "synth/IFFT.h"
+#include "synth/KoHintedInterp.h"
 #include "synth/KoClampToInt.h"
 
 #include <algorithm>
@@ -23,6 +24,17 @@ constexpr double kNewFrequencyBackoff = 1.9634954;
 constexpr double kPhaseFoldLimit = 10000.0;  // radians
 // Values of one point the engine reads; wider partials are not played.
 constexpr int kMaxPointWidth = 64;
+
+// Orders candidates from loudest to quietest; of equal ones the earlier in
+// the time slot comes first. As a heap's ordering it keeps the quietest
+// candidate on top.
+struct Louder {
+    template <typename Candidate>
+    bool operator()(const Candidate& a, const Candidate& b) const
+    {
+        return a.loudness > b.loudness || (a.loudness == b.loudness && a.order < b.order);
+    }
+};
 
 // Releases the set's lock on every path out of the locked section.
 class TryLockedSet {
@@ -53,12 +65,61 @@ SynthModel* SynthModel::SetupSynthModel()
 
 SynthModel::SynthModel()
 {
-    mPhaseTables[0] = std::make_unique<PhaseTable>(kPhaseTableSlots);
-    mPhaseTables[1] = std::make_unique<PhaseTable>(kPhaseTableSlots);
     Init(nullptr);
 }
 
 SynthModel::~SynthModel() = default;
+
+void SynthModel::SetMaxPartials(int count)
+{
+    mMaxPartialsSetting = std::clamp(count, 1, kMaxPartialsLimit);
+}
+
+int SynthModel::PhaseTableSlotsFor(int maxPartials)
+{
+    auto isPrime = [](int n) {
+        if (n < 2)
+            return false;
+        for (int d = 2; d <= n / d; ++d) {
+            if (n % d == 0)
+                return false;
+        }
+        return true;
+    };
+    int slots = 2 * std::clamp(maxPartials, 1, kMaxPartialsLimit);
+    while (!isPrime(slots))
+        ++slots;
+    return slots;
+}
+
+bool SynthModel::AllocateBlockBuffers()
+{
+    if (!mTableReal) {
+        float* tableReal = nullptr;
+        float* tableImag = nullptr;
+        if (!make_oversampled_window(kBlockSize, kOversample, kWindowPoints, &tableReal, &tableImag))
+            return false;
+        mTableReal.reset(tableReal);
+        mTableImag.reset(tableImag);
+        mTriangle = std::make_unique<float[]>(kBlockSize);
+        mInverseWindow = std::make_unique<float[]>(kBlockSize);
+        mBlocks[0] = std::make_unique<float[]>(kBlockSize);
+        mBlocks[1] = std::make_unique<float[]>(kBlockSize);
+        fill_tri_window(mTriangle.get(), kBlockSize);
+        fill_inverse_window(mInverseWindow.get(), kBlockSize, mTriangle.get());
+    }
+    if (mMaxPartials != mMaxPartialsSetting) {
+        const int count = mMaxPartialsSetting;
+        mCandidates = std::make_unique<Candidate[]>(size_t(count));
+        for (auto* array : {&mFrequencies, &mPhases, &mAmplitudes, &mNoises})
+            *array = std::make_unique<float[]>(size_t(count));
+        const int slots = PhaseTableSlotsFor(count);
+        mPhaseTables[0] = std::make_unique<PhaseTable>(slots);
+        mPhaseTables[1] = std::make_unique<PhaseTable>(slots);
+        mMaxPartials = count;
+    }
+    return true;
+}
 
 bool SynthModel::Init(Ko_ParSet* set)
 {
@@ -92,29 +153,16 @@ bool SynthModel::Init(Ko_ParSet* set)
     mBlocksLeft = std::max(0, KoClampToInt(0.5 + double(samples) / kHopSize - 1.0));
     mPosition = KoClampToInt(0.5 + double(start) * kSampleRate + kHopSize);
 
-    if (!mBuffersReady) {
-        float* tableReal = nullptr;
-        float* tableImag = nullptr;
-        if (!make_oversampled_window(kBlockSize, kOversample, kWindowPoints, &tableReal, &tableImag))
-            return false;
-        mTableReal.reset(tableReal);
-        mTableImag.reset(tableImag);
-        for (auto* array : {&mFrequencies, &mPhases, &mAmplitudes, &mNoises})
-            *array = std::make_unique<float[]>(kMaxPartials);
-        mTriangle = std::make_unique<float[]>(kBlockSize);
-        mInverseWindow = std::make_unique<float[]>(kBlockSize);
-        mBlocks[0] = std::make_unique<float[]>(kBlockSize);
-        mBlocks[1] = std::make_unique<float[]>(kBlockSize);
-        fill_tri_window(mTriangle.get(), kBlockSize);
-        fill_inverse_window(mInverseWindow.get(), kBlockSize, mTriangle.get());
-        mBuffersReady = true;
-    }
+    if (!AllocateBlockBuffers())
+        return false;
 
     mBlockSelector = true;
     std::fill(mBlocks[0].get(), mBlocks[0].get() + kBlockSize, 0.0f);
     std::fill(mBlocks[1].get(), mBlocks[1].get() + kBlockSize, 0.0f);
-    mPhaseTables[mCurrentTable]->clear();
-    mPhaseTables[mCurrentTable]->ResetStatistics();
+    for (auto& table : mPhaseTables) {
+        table->clear();
+        table->ResetStatistics();
+    }
     mMaxComputed = 0;
     mMaxSkipped = 0;
     std::snprintf(mStatus, sizeof mStatus, "OK");
@@ -129,42 +177,68 @@ int SynthModel::Stop(const char* status)
     return 1;
 }
 
-// Keeps the entries of the partials still alive at t, in a cleared table
-// that then becomes the current one: a partial that ends and comes back in a
-// later block starts afresh, and the table never fills with the dead.
-void SynthModel::CarryPhases(float t)
+SynthModel::PhaseTable::statistics SynthModel::PhaseStatistics() const
 {
-    const int other = 1 - mCurrentTable;
-    PhaseTable& from = *mPhaseTables[mCurrentTable];
-    PhaseTable& to = *mPhaseTables[other];
-    to.clear();
-    const int32_t partialCount = mPlaySet->PartialCount();
-    for (int i = 0; i < from.SlotCount(); ++i) {
-        const PhaseTable::entry& slot = from.Slot(i);
-        if (!slot.used || slot.key < 0 || slot.key >= partialCount)
-            continue;
-        const Ko_Par* partial = mPlaySet->Partial(slot.key);
-        if (partial->startTime <= t && t <= partial->endTime)
-            to.insert(slot.key, slot.value);
+    PhaseTable::statistics figures;
+    for (const auto& table : mPhaseTables) {
+        if (table)
+            figures += table->Statistics();
     }
-    mCurrentTable = other;
+    return figures;
 }
 
-// Interpolates the partials of t's time slot into the kernel's inputs and
-// advances their phases; returns how many were gathered. Under the lock.
+void SynthModel::LogRunFigures() const
+{
+    const PhaseTable::statistics figures = PhaseStatistics();
+    KoLog("SynthModel last status is: %s", mStatus);
+    KoLog("Probes per find: %f", figures.finds > 0 ? double(figures.findProbes) / double(figures.finds) : 0.0);
+    KoLog("Probes per insert: %f",
+          figures.inserts > 0 ? double(figures.insertProbes) / double(figures.inserts) : 0.0);
+    KoLog("Table full events: %d", int(figures.fullEvents));
+    KoLog("Maximum skipped partials: %d", MaxSkipped());
+    KoLog("Maximum computed partials: %d", MaxComputed());
+}
+
+// Keeps `candidate` among the `count` gathered ones if it is louder than the
+// quietest of them, which it replaces. The first call turns the full list
+// into a heap with the quietest on top; the list stays in slot order until
+// the limit is reached. Returns the number gathered.
+int SynthModel::KeepLoudest(const Candidate& candidate, int count, bool* heapBuilt)
+{
+    Candidate* first = mCandidates.get();
+    if (count < mMaxPartials) {
+        first[count] = candidate;
+        return count + 1;
+    }
+    if (!*heapBuilt) {
+        std::make_heap(first, first + count, Louder());
+        *heapBuilt = true;
+    }
+    if (Louder()(candidate, first[0])) {
+        std::pop_heap(first, first + count, Louder());
+        first[count - 1] = candidate;
+        std::push_heap(first, first + count, Louder());
+    }
+    return count;
+}
+
+// Interpolates the partials of t's time slot and keeps the loudest
+// mMaxPartials of them as candidates; returns how many it kept. Under the
+// lock.
 int SynthModel::GatherPartials(float t, size_t slotIndex, float frequencyScale)
 {
     Ko_ParSet& set = *mPlaySet;
-    PhaseTable& table = *mPhaseTables[mCurrentTable];
+    PhaseTable& previous = *mPhaseTables[mCurrentTable];
     const auto& slot = set.timeSet[slotIndex];
     const bool selectedOnly = mSelectionOnly && set.hasSelection;
-    const float volume = mVolume;
     const int32_t partialCount = set.PartialCount();
-    int computed = 0;
-    int skipped = 0;
+    int count = 0;
+    int alive = 0;
+    bool heapBuilt = false;
     float values[kMaxPointWidth];
 
-    for (const uint32_t index : slot) {
+    for (size_t order = 0; order < slot.size(); ++order) {
+        const uint32_t index = slot[order];
         if (index >= uint32_t(partialCount))
             continue;
         const Ko_Par* partial = set.Partial(int32_t(index));
@@ -174,36 +248,53 @@ int SynthModel::GatherPartials(float t, size_t slotIndex, float frequencyScale)
             continue;
         if (selectedOnly && !partial->HasSelection())
             continue;
-        if (computed >= kMaxPartials) {
-            ++skipped;
-            continue;
-        }
+        const freqPhaseInfo* before = previous.find(int(index));
+        freqPhaseInfo last = before ? *before : freqPhaseInfo{};
         std::fill(values, values + width, 0.0f);
-        if (!partial->FastInterpAllValues(t, values, selectedOnly))
+        if (!KoHintedInterpAllValues(*partial, t, &last.point, values, selectedOnly))
             continue;
-        freqPhaseInfo* info = table.find(int(index));
-        if (!info)
-            info = table.insert(int(index), freqPhaseInfo{});
-        if (!info)
-            continue;
-        const double f = double(values[kParFrequency]) * frequencyScale;
-        double phase = info->phase + kPreviousFrequencyAdvance * info->frequency
-            - kNewFrequencyBackoff * f;
+        const float amplitude = values[kParAmplitude];
+        const Candidate candidate{amplitude > 0.0f ? amplitude : 0.0f, uint32_t(order), index,
+                                  values[kParFrequency], amplitude,
+                                  width > kParNoise ? values[kParNoise] : 0.0f, last};
+        count = KeepLoudest(candidate, count, &heapBuilt);
+        ++alive;
+    }
+    const int rendered = AdvancePhases(count, frequencyScale);
+    if (rendered > mMaxComputed)
+        mMaxComputed = rendered;
+    if (alive - count > mMaxSkipped)
+        mMaxSkipped = alive - count;
+    return rendered;
+}
+
+// Advances the phases of the kept candidates into the other phase table,
+// which then becomes current, and fills the kernel's inputs. A partial not
+// rendered in the previous block starts at phase 0 and frequency 0. Returns
+// how many go to the kernel: all of them, unless the table is full.
+int SynthModel::AdvancePhases(int count, float frequencyScale)
+{
+    mCurrentTable = 1 - mCurrentTable;
+    PhaseTable& current = *mPhaseTables[mCurrentTable];
+    current.clear();
+    const float volume = mVolume;
+    int rendered = 0;
+    for (int i = 0; i < count; ++i) {
+        const Candidate& candidate = mCandidates[i];
+        const freqPhaseInfo& last = candidate.last;
+        const double f = double(candidate.frequency) * frequencyScale;
+        double phase = last.phase + kPreviousFrequencyAdvance * last.frequency - kNewFrequencyBackoff * f;
         if (phase > kPhaseFoldLimit || phase < -kPhaseFoldLimit)
             phase = std::fmod(phase, kTwoPi);
-        info->frequency = f;
-        info->phase = phase;
-        mFrequencies[computed] = float(f);
-        mPhases[computed] = float(phase);
-        mAmplitudes[computed] = values[kParAmplitude] * volume;
-        mNoises[computed] = width > kParNoise ? values[kParNoise] : 0.0f;
-        ++computed;
+        if (!current.insert(int(candidate.index), freqPhaseInfo{f, phase, last.point}))
+            continue;
+        mFrequencies[rendered] = float(f);
+        mPhases[rendered] = float(phase);
+        mAmplitudes[rendered] = candidate.amplitude * volume;
+        mNoises[rendered] = candidate.noise;
+        ++rendered;
     }
-    if (computed > mMaxComputed)
-        mMaxComputed = computed;
-    if (skipped > mMaxSkipped)
-        mMaxSkipped = skipped;
-    return computed;
+    return rendered;
 }
 
 int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long framesPerBuffer,
@@ -259,7 +350,6 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
                     lock.Unlock();
                     return stopSilently("time slot out of time set range!");
                 }
-                CarryPhases(t);
                 count = GatherPartials(t, size_t(slot), frequencyScale);
             }
         }

@@ -3,6 +3,7 @@
 #include "synth/index_hash_table.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 
@@ -17,6 +18,11 @@ class Ko_ParSet;
 // hash table keyed by partial index, and outputs the overlap of this block
 // with the previous one (192 frames of interleaved stereo float at 44100 Hz).
 //
+// A block renders at most MaxPartials() partials (a setting, 4096 by
+// default); when more are alive, the quietest at the block's time are
+// skipped (of equal ones, the later in the time slot) and counted in
+// MaxSkipped().
+//
 // Threads and real-time contract:
 // - The main thread constructs the engine, runs Init and the play/stop
 //   functions, writes the settings below and reads mCurrentTime and
@@ -26,7 +32,8 @@ class Ko_ParSet;
 //   (it only try_locks the set's accessLock and renders a silent block when
 //   the editor holds it), never allocates or frees memory, never logs and
 //   does no I/O. Everything it touches is allocated by the constructor and
-//   the first Init, before the stream starts.
+//   Init, before the stream starts; a changed partial limit is allocated by
+//   the next Init, on the main thread.
 // - The set being played must outlive playback: every owner stops playback
 //   of its set (SynthStop) before it replaces or deletes it.
 class SynthModel {
@@ -34,6 +41,7 @@ public:
     struct freqPhaseInfo {
         double frequency = 0;  // previous block's frequency, bins of the 512-point FFT
         double phase = 0;      // previous block's phase at its first sample, radians
+        int32_t point = 0;     // the partial's point at or after the previous block's time
     };
     using PhaseTable = index_hash_table<int, freqPhaseInfo>;
 
@@ -43,8 +51,8 @@ public:
     static constexpr int kOutLength = 384;        // 3N/4: length of the triangle
     static constexpr int kTriangleOffset = 64;    // N/8: first sample of the triangle
     static constexpr int kHopSize = 192;          // 3N/8: frames per callback
-    static constexpr int kMaxPartials = 512;      // partials rendered per block
-    static constexpr int kPhaseTableSlots = 521;  // smallest prime above kMaxPartials
+    static constexpr int kDefaultMaxPartials = 4096;  // partials rendered per block
+    static constexpr int kMaxPartialsLimit = 65536;   // the largest setting accepted
     static constexpr double kSampleRate = 44100;  // Hz
     static constexpr int kStatusLength = 96;
 
@@ -70,8 +78,9 @@ public:
     bool SynthPlay(Ko_ParSet* set);
 
     // Prepares playback of `set` (may be null) from mStartTime: the range,
-    // the position, a fresh phase table. Allocates on the first call only.
-    // Main thread, while the stream is stopped.
+    // the position, a fresh phase table. Allocates on the first call and
+    // when the partial limit changed. Main thread, while the stream is
+    // stopped.
     bool Init(Ko_ParSet* set);
     bool Initialized() const { return mInitialized; }
 
@@ -82,6 +91,15 @@ public:
     // contract above.
     int SynthesizeBuffer(const void* input, void* output, unsigned long framesPerBuffer,
                          double outTime);
+
+    // The most partials a block renders, clamped to [1, kMaxPartialsLimit].
+    // Main thread; takes effect at the next Init (every start of playback
+    // runs it), which sizes the per-block arrays and the phase tables.
+    void SetMaxPartials(int count);
+    int MaxPartials() const { return mMaxPartialsSetting; }
+    // Slots of the phase tables for a partial limit: the smallest prime at
+    // least twice the limit, so a table is at most half full.
+    static int PhaseTableSlotsFor(int maxPartials);
 
     // "OK" after Init, else why the last run stopped by itself. Read it from
     // the main thread once the stream has stopped.
@@ -94,6 +112,10 @@ public:
     int MaxComputed() const { return mMaxComputed.load(std::memory_order_relaxed); }
     int MaxSkipped() const { return mMaxSkipped.load(std::memory_order_relaxed); }
     const PhaseTable& CurrentPhaseTable() const { return *mPhaseTables[mCurrentTable]; }
+    // Both phase tables' figures since Init.
+    PhaseTable::statistics PhaseStatistics() const;
+    // Logs the last run's status, phase-table and partial figures.
+    void LogRunFigures() const;
 
     // Written by the main thread, read by the audio thread at its next block.
     std::atomic<float> mStartTime{-1.0f};   // seconds; <= 0: from the start
@@ -110,21 +132,36 @@ public:
     std::atomic<bool> mPlaying{false};
 
 private:
+    // One partial alive at the block's time, before the limit is applied.
+    struct Candidate {
+        float loudness;      // interpolated amplitude; 0 when not positive
+        uint32_t order;      // position in the time slot
+        uint32_t index;      // partial index in the set
+        float frequency;     // Hz
+        float amplitude;     // linear
+        float noise;         // noise share
+        freqPhaseInfo last;  // from the previous block (zeros when it did not play), point updated
+    };
+
     int Stop(const char* status);
-    void CarryPhases(float t);
+    bool AllocateBlockBuffers();
     int GatherPartials(float t, size_t slotIndex, float frequencyScale);
+    int KeepLoudest(const Candidate& candidate, int count, bool* heapBuilt);
+    int AdvancePhases(int count, float frequencyScale);
 
     bool mInitialized = false;
-    bool mBuffersReady = false;
     float mEndTime = 0;     // seconds: the set's maxTime
     int mPosition = 0;      // samples at 44100 Hz
     int mBlocksLeft = 0;
     char mStatus[kStatusLength] = "";
     std::atomic<int> mMaxComputed{0};
     std::atomic<int> mMaxSkipped{0};
+    int mMaxPartialsSetting = kDefaultMaxPartials;  // main thread
+    int mMaxPartials = 0;  // what the buffers below hold; changed only by Init
 
     std::unique_ptr<KoFFT> mFFT;
-    // Kernel inputs for one block, kMaxPartials each.
+    std::unique_ptr<Candidate[]> mCandidates;  // mMaxPartials
+    // Kernel inputs for one block, mMaxPartials each.
     std::unique_ptr<float[]> mFrequencies;  // bins
     std::unique_ptr<float[]> mPhases;       // radians at the block's first sample
     std::unique_ptr<float[]> mAmplitudes;   // linear
@@ -135,6 +172,8 @@ private:
     std::unique_ptr<float[]> mInverseWindow;
     std::unique_ptr<float[]> mBlocks[2];    // the two output blocks
     bool mBlockSelector = true;             // which of mBlocks is current
+    // The previous block's phases and this block's: each block fills the
+    // other table with the partials it renders, then makes it current.
     std::unique_ptr<PhaseTable> mPhaseTables[2];
     int mCurrentTable = 0;
 };

@@ -201,6 +201,7 @@ TEST_F(EngineTest, AtMost512PartialsPerBlock)
     for (int i = 0; i < 600; ++i)
         AddSteadyPartial(set, 0.0f, 1.0f, 100.0f + float(i), 0.001f);
     set.UpdateTimeSet();
+    engine.SetMaxPartials(512);
     ASSERT_TRUE(engine.Init(&set));
     ASSERT_EQ(Buffer(), 0);
     EXPECT_EQ(engine.MaxComputed(), 512);
@@ -297,7 +298,7 @@ TEST_F(EngineTest, PitchAndVolumeApplyAtTheNextBlock)
 
 TEST(PhaseTableTest, DoubleHashingProbesAndStatistics)
 {
-    SynthModel::PhaseTable table(SynthModel::kPhaseTableSlots);
+    SynthModel::PhaseTable table(521);
     ASSERT_EQ(table.SlotCount(), 521);
     ASSERT_NE(table.insert(3, {1.0, 2.0}), nullptr);
     // 3 + 521 lands on 3's slot first; its second probe moves by
