@@ -1,9 +1,11 @@
 #include "KoBenchMain.h"
 #include "KoTestFiles.h"
+#include "KoTestSounds.h"
 
 #include "analysis/KoAnalysisDriver.h"
 #include "analysis/KoRealFFT.h"
 #include "analysis/KoPartialTracker.h"
+#include "analysis/KoWorkerPool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,12 +20,11 @@
 #include <limits>
 #include <string>
 
-// Analysis speed on a dense reference sound made here with sox: three
-// harmonic tones (sawtooth and square, so partials up to the Nyquist
-// frequency) with 5 Hz vibrato, plus white noise 40 dB down. Minimum pitch
-// 32 Hz, as the analysis dialog proposes. Compared side by side with a bare
-// loop of the same FFTs, with csound's atsa on the same file, and with
-// itself on a sixth of the sound.
+// Analysis speed on a dense reference sound made here with sox (see
+// KoMakeDenseSound): three harmonic tones with vibrato plus white noise 40 dB
+// down. Minimum pitch 32 Hz, as the analysis dialog proposes. Compared side
+// by side with a bare loop of the same FFTs, with csound's atsa on the same
+// file, with itself on a sixth of the sound, and with itself on every core.
 
 namespace {
 
@@ -63,20 +64,8 @@ struct ReferenceSounds {
 
     std::string Make(int seconds) const
     {
-        const std::string length = std::to_string(seconds);
-        const std::string tones = File("tones" + length + ".wav");
-        const std::string noise = File("noise" + length + ".wav");
-        const std::string mix = File("dense" + length + ".wav");
-        // Each vibrato (5, 5.5, 4.5 Hz) frequency-modulates one tone.
-        const bool made = Run("sox -R -D -r 44100 -c 3 -n -b 16 " + KoShellQuote(tones) + " synth " + length
-                                  + " sine 5 sine 5.5 sine 4.5 synth " + length
-                                  + " sawtooth fmod 110 square fmod 164.8 sawtooth fmod 220"
-                                  + " remix 1v0.25,2v0.2,3v0.2",
-                              tones + ".log")
-            && Run("sox -R -D -r 44100 -c 1 -n -b 16 " + KoShellQuote(noise) + " synth " + length + " whitenoise vol 0.01",
-                   noise + ".log")
-            && Run("sox -R -D -m " + KoShellQuote(tones) + " " + KoShellQuote(noise) + " " + KoShellQuote(mix), mix + ".log");
-        return made ? mix : std::string();
+        const std::string mix = File("dense" + std::to_string(seconds) + ".wav");
+        return KoMakeDenseSound(mix, seconds) ? mix : std::string();
     }
 };
 
@@ -134,6 +123,55 @@ void BM_Analyze30s(benchmark::State& state)
     state.counters["x_realtime"] = 30.0 / gAnalysis30;
 }
 BENCHMARK(BM_Analyze30s)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double WallSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// Best wall-clock seconds of the 30 s analysis on one thread and on every
+// core, and of the 60 s sound and its 10 s excerpt on every core.
+unsigned gCores = 1;
+double gWallOneThread = std::numeric_limits<double>::infinity();
+double gWallCores = std::numeric_limits<double>::infinity();
+double gWallCores60 = std::numeric_limits<double>::infinity();
+double gWallCores10 = std::numeric_limits<double>::infinity();
+
+double AnalysisWallSeconds(benchmark::State& state, const std::string& path, unsigned threads)
+{
+    const double start = WallSeconds();
+    KoAnalysisResult result;
+    if (!KoAnalyzeSoundFile(path, kMinimumPitch, result, threads)) {
+        state.SkipWithError("analysis failed");
+        return std::numeric_limits<double>::infinity();
+    }
+    return WallSeconds() - start;
+}
+
+// One thread and every core in turn, round after round, so that both see
+// the same load from the rest of the machine; each keeps its best round.
+void BM_AnalyzeThreadsSideBySide(benchmark::State& state)
+{
+    if (!Sounds().ok) {
+        state.SkipWithError("sox could not make the reference sounds");
+        return;
+    }
+    gCores = std::max(2u, KoDefaultAnalysisThreads());
+    for (auto _ : state) {
+        gWallOneThread = std::min(gWallOneThread, AnalysisWallSeconds(state, Sounds().dense30, 1));
+        gWallCores = std::min(gWallCores, AnalysisWallSeconds(state, Sounds().dense30, gCores));
+        gWallCores60 = std::min(gWallCores60, AnalysisWallSeconds(state, Sounds().dense60, gCores));
+        double excerpt = 0;
+        for (int pass = 0; pass < 6; ++pass)
+            excerpt += AnalysisWallSeconds(state, Sounds().excerpt10, gCores);
+        gWallCores10 = std::min(gWallCores10, excerpt);
+    }
+    state.counters["threads"] = double(gCores);
+    state.counters["speedup"] = gWallOneThread / gWallCores;
+}
+BENCHMARK(BM_AnalyzeThreadsSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The floor: the FFTs of the 30 s analysis (one per hop) and nothing else,
 // each on a fresh windowed frame as the analysis does it.
@@ -239,6 +277,17 @@ int main(int argc, char** argv)
     if (std::isfinite(gAnalysis30))
         std::printf("RATIO audio seconds analysed per CPU second, 30 s dense sound (goal >= 50): %.3f\n",
                     30.0 / gAnalysis30);
+    if (std::isfinite(gWallOneThread) && std::isfinite(gWallCores)) {
+        std::printf("RATIO analysis speed-up, %u threads over 1, wall clock, 30 s dense sound (goal >= 1.7 on 2 cores): "
+                    "%.3f  (%.3f s / %.3f s)\n",
+                    gCores, gWallOneThread / gWallCores, gWallOneThread, gWallCores);
+        std::printf("RATIO audio seconds analysed per wall-clock second, %u threads, 30 s dense sound (goal >= 80): %.3f\n",
+                    gCores, 30.0 / gWallCores);
+    }
+    if (std::isfinite(gWallCores60) && std::isfinite(gWallCores10))
+        std::printf("RATIO cost per audio second, 60 s sound over its 10 s excerpt, %u threads, wall clock "
+                    "(goal <= 1.2): %.3f\n",
+                    gCores, gWallCores60 / gWallCores10);
     if (std::isfinite(gAnalysis30) && std::isfinite(gAtsa30))
         std::printf("RATIO analysis CPU over atsa CPU, same 30 s sound (goal <= 1.0): %.3f  (%.3f s / %.3f s)\n",
                     gAnalysis30 / gAtsa30, gAnalysis30, gAtsa30);

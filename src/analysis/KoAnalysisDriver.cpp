@@ -56,7 +56,7 @@ bool KoAnalysisSettingsFor(float minimumPitch, unsigned sampleRate, KoAnalysisSe
     return true;
 }
 
-bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisResult& result)
+bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisResult& result, unsigned threads)
 {
     SF_INFO info{};
     StSoundFile sound(sf_open(path.c_str(), SFM_READ, &info));
@@ -77,7 +77,7 @@ bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisR
     auto partials = std::make_unique<Ko_ParSet>(0, true);
     if (!AnalyzeAndTrack(settings.fftSize, settings.windowLength, settings.alpha, minimumPitch,
                          settings.hopSize, sampleRate, frameCount, sound.Get(), unsigned(info.channels), 0,
-                         totalFrames, *partials))
+                         totalFrames, *partials, threads))
         return false;
 
     KoUpdateAnalysedSetStats(*partials);

@@ -8,7 +8,8 @@
 // The analysis of a whole sound file into partials, as the Analyze command and
 // korvo-cli run it: settings from the minimum pitch, peak analysis and
 // tracking, then the set's statistics and a summary in the log. Main thread
-// only; progress and cancel go through SetReadProgress.
+// only (the analysis may start threads of its own); progress and cancel go
+// through SetReadProgress.
 
 // What the analysis hands to the FFT frame loop.
 struct KoAnalysisSettings {
@@ -39,8 +40,10 @@ struct KoAnalysisResult {
 // logged: callers check it with CheckSoundFile first), when the settings are
 // refused, on a read failure or when the user cancels; `result` is then left
 // as it was and nothing of the analysis is kept. The sound file is closed on
-// every path, logging "Closing sound file".
-bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisResult& result);
+// every path, logging "Closing sound file". `threads` share the work (see
+// AnalyzeAndTrack); the partials are the same with any number.
+bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisResult& result,
+                        unsigned threads = 1);
 
 // Recomputes each partial's cached values and the set's minTimeSpan and time
 // index, as a freshly analysed set needs.

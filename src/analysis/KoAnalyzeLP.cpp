@@ -1,7 +1,7 @@
 #include "analysis/KoAnalyzeLP.h"
 
-#include "analysis/KaiserWindow.h"
-#include "analysis/KoRealFFT.h"
+#include "analysis/KoFramePeaks.h"
+#include "analysis/KoWorkerPool.h"
 #include "analysis/KoSoundFile.h"
 #include "base/KoLog.h"
 #include "base/KoProgress.h"
@@ -110,83 +110,105 @@ bool ReadMonoWindow(SNDFILE* sound, int64_t start, unsigned length, unsigned cha
     return true;
 }
 
+namespace {
+
+// Live tracks per unit of the frame's parallel work: enough that a unit
+// outweighs taking it, few enough that threads share a frame evenly. Fixed,
+// so the work is cut the same way whatever the number of threads.
+constexpr size_t kTracksPerUnit = 16;
+
+// One analysis frame on its way through the loop: its samples, then its
+// peaks.
+struct FrameSlot {
+    std::vector<float> mono;
+    std::vector<MagPeak> peaks;
+    bool read = false;      // mono holds the frame's samples
+    bool analysed = false;  // peaks holds the frame's peaks
+};
+
+}
+
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, float minimumPitch,
                      unsigned hopSize, unsigned sampleRate, unsigned frameCount, SNDFILE* sound,
-                     unsigned channels, unsigned firstFrame, unsigned totalFrames, Ko_ParSet& output)
+                     unsigned channels, unsigned firstFrame, unsigned totalFrames, Ko_ParSet& output,
+                     unsigned threads)
 {
     if (!ValidSettings(fftSize, windowLength, hopSize, sampleRate, channels))
         return false;
+    threads = std::clamp(threads, 1u, kMaxAnalysisThreads);
     // Estimated plans: no second-long measuring before the first frame, and
     // the same partials from the same file in every run.
-    KoRealFFT fft{int(fftSize)};
-    if (!fft.Ready()) {
+    KoFramePeaks framePeaks(fftSize, windowLength, alpha, sampleRate, threads);
+    if (!framePeaks.Ready()) {
         KoLog("FFT Setup error");
         return false;
     }
-    const size_t bins = fftSize / 2;
-    const double binWidth = double(sampleRate) / double(fftSize);
-
-    std::vector<float> window(windowLength);
-    {
-        std::vector<double> shape(windowLength);
-        KaiserWindow::create(shape, alpha);
-        std::copy(shape.begin(), shape.end(), window.begin());
-    }
-    double windowSum = 0.0;
-    for (float w : window)
-        windowSum += double(w);
-    KoLog("Window sum is %f", windowSum);
-    const double amplitudeScale = 2.0 / windowSum;
+    KoLog("Window sum is %f", framePeaks.WindowSum());
     const unsigned half = (windowLength - 1) / 2;
 
     // Every buffer is made here, once; the frame loop allocates only when the
     // peak or track lists outgrow their capacity.
     const size_t chunkFrames = std::max<size_t>(1, std::min<size_t>(windowLength, kReadBufferSamples / channels));
     std::vector<float> readBuffer(chunkFrames * channels);
-    std::vector<float> mono(windowLength);
-    std::vector<double> power(bins);
-    std::vector<double> weight(bins);
-    for (size_t k = 0; k < bins; ++k)
-        weight[k] = PeakThresholdWeighting(double(k) * binWidth);
-    std::vector<MagPeak> peaks;
+    FrameSlot slots[2];
+    for (FrameSlot& slot : slots)
+        slot.mono.resize(windowLength);
     KoPartialTracker tracker(output, hopSize, sampleRate);
+    KoWorkerPool pool(threads);
 
-    std::vector<float> re(bins);
-    std::vector<float> im(bins);
-    float* input = fft.Input();
-    int64_t position = firstFrame;
+    // Frame m is tracked while the next frame's peaks are computed: with
+    // more than one thread its samples are read one frame ahead. Reading,
+    // progress and the log stay on this thread.
+    const bool readAhead = threads > 1;
+    auto read = [&](unsigned m, FrameSlot& slot) {
+        const int64_t position = int64_t(firstFrame) + int64_t(m) * hopSize;
+        slot.analysed = false;
+        slot.read = ReadMonoWindow(sound, position - half, windowLength, channels, firstFrame, totalFrames,
+                                   readBuffer, slot.mono.data());
+        return slot.read;
+    };
+    bool nextFailed = false;
     for (unsigned m = 0; m < frameCount; ++m) {
         if (!SetReadProgress(int64_t(m), int64_t(frameCount), false)) {
             KoLog("Cancelled");
             return false;
         }
-        const float time = float(double(position) / double(sampleRate));
-        if (!ReadMonoWindow(sound, position - half, windowLength, channels, firstFrame, totalFrames,
-                            readBuffer, mono.data())) {
+        FrameSlot& current = slots[m % 2];
+        if (nextFailed || (!current.read && !read(m, current))) {
             KoLog("Read file failed!");
             return false;
         }
-        for (unsigned i = 0; i < windowLength; ++i)
-            mono[i] *= window[i];
-
-        // Zero phase: the window's centre sample goes to index 0, its first
-        // half wraps round to the end of the buffer; the samples between the
-        // two halves stay zero from frame to frame.
-        std::copy(mono.begin() + half, mono.end(), input);
-        std::copy(mono.begin(), mono.begin() + half, input + (fftSize - half));
-        fft.Forward();
-
-        const float* spectrum = fft.Output();
-        for (size_t k = 0; k < bins; ++k) {
-            re[k] = spectrum[2 * k];
-            im[k] = spectrum[2 * k + 1];
-            const double x = 2.0 * double(re[k]);
-            const double y = 2.0 * double(im[k]);
-            power[k] = x * x + y * y;
+        if (!current.analysed) {
+            framePeaks.Compute(current.mono.data(), 0, current.peaks);
+            current.analysed = true;
         }
-        PickPeaks(power.data(), weight.data(), re.data(), im.data(), bins, binWidth, amplitudeScale, peaks);
-        tracker.Track(peaks, int(m), time);
-        position += hopSize;
+        FrameSlot* next = nullptr;
+        if (readAhead && m + 1 < frameCount) {
+            next = &slots[(m + 1) % 2];
+            if (!read(m + 1, *next)) {
+                nextFailed = true;
+                next = nullptr;
+            }
+        }
+
+        // Unit 0 computes the next frame's peaks; the others choose the
+        // peaks of this frame for kTracksPerUnit live tracks each.
+        const size_t tracks = tracker.BeginFrame();
+        const size_t trackUnits = (tracks + kTracksPerUnit - 1) / kTracksPerUnit;
+        pool.Run(1 + trackUnits, [&](size_t unit, unsigned thread) {
+            if (unit == 0) {
+                if (next) {
+                    framePeaks.Compute(next->mono.data(), thread, next->peaks);
+                    next->analysed = true;
+                }
+                return;
+            }
+            const size_t first = (unit - 1) * kTracksPerUnit;
+            tracker.ChooseTracks(current.peaks, int(m), first, std::min(tracks, first + kTracksPerUnit));
+        });
+        const float time = float(double(firstFrame + int64_t(m) * hopSize) / double(sampleRate));
+        tracker.FinishFrame(current.peaks, int(m), time);
+        current.read = false;
     }
     // No masking stage withholds peaks from the tracker.
     const int maskedPeaks = 0;

@@ -10,7 +10,8 @@
 #include <vector>
 
 // Spectral peak analysis of a sound file, frame by frame, feeding the partial
-// tracker. Main thread only.
+// tracker. Called on the main thread, which it may share the work with
+// threads of its own.
 
 // The largest FFT an analysis may use (points): 2^22, 16 Mi floats per array.
 constexpr unsigned kMaxAnalysisFFTSize = 1u << 22;
@@ -45,6 +46,15 @@ bool ReadMonoWindow(SNDFILE* sound, int64_t start, unsigned length, unsigned cha
 // True when every frame was processed; false on a set-up error, a read
 // failure or cancellation (through SetReadProgress), each logged. Partials
 // already appended stay in `output`.
+//
+// `threads` (clamped to [1, kMaxAnalysisThreads]) share the work: the
+// peaks of the next frame and the predictions of the live tracks are
+// computed while the current frame is tracked, cut into units that do not
+// depend on the number of threads, and combined in a fixed order. The
+// partials are the same, bit for bit, with any number of threads. The
+// sound file, the progress calls and the log are used on the calling thread
+// only; with one thread no other thread is started.
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, float minimumPitch,
                      unsigned hopSize, unsigned sampleRate, unsigned frameCount, SNDFILE* sound,
-                     unsigned channels, unsigned firstFrame, unsigned totalFrames, Ko_ParSet& output);
+                     unsigned channels, unsigned firstFrame, unsigned totalFrames, Ko_ParSet& output,
+                     unsigned threads = 1);

@@ -78,7 +78,57 @@ KoPartialTracker::KoPartialTracker(Ko_ParSet& output, unsigned hop, unsigned sam
 
 void KoPartialTracker::Track(std::vector<MagPeak>& peaks, int frame, float time)
 {
-    Match(peaks, frame);
+    ChooseTracks(peaks, frame, 0, BeginFrame());
+    FinishFrame(peaks, frame, time);
+}
+
+size_t KoPartialTracker::BeginFrame()
+{
+    mChoices.resize(mTracks.size());
+    return mTracks.size();
+}
+
+void KoPartialTracker::ChooseTracks(const std::vector<MagPeak>& peaks, int frame, size_t first, size_t end)
+{
+    // Tracks wait at most one frame, so they predict one or two frames ahead;
+    // a caller that skips frames gets longer predictions.
+    constexpr int kStepsOnStack = 8;
+    float stackPredictions[kStepsOnStack];
+    std::vector<float> longPredictions;
+    for (size_t i = first; i < end; ++i) {
+        Choice& choice = mChoices[i];
+        choice = Choice{};
+        if (peaks.empty())
+            continue;
+        const PartialTrack& track = mTracks[i];
+        const int steps = std::max(1, frame - track.lastFrame);
+        float* predictions = stackPredictions;
+        if (steps > kStepsOnStack) {
+            longPredictions.resize(size_t(steps));
+            predictions = longPredictions.data();
+        }
+        PredictNextPoints(track, predictions, steps);
+        const float predicted = predictions[steps - 1];
+
+        auto found = std::lower_bound(peaks.begin(), peaks.end(), predicted, FreqComp());
+        auto candidate = found;
+        if (found == peaks.end()) {
+            candidate = peaks.end() - 1;
+        } else if (found->frequency != predicted && found != peaks.begin()) {
+            // Exactly halfway goes to the upper peak.
+            const auto below = found - 1;
+            if (predicted - below->frequency < found->frequency - predicted)
+                candidate = below;
+        }
+        const float distance = std::fabs(predicted - candidate->frequency);
+        if (distance < (kSemitone - 1.0f) * candidate->frequency)
+            choice = Choice{int(candidate - peaks.begin()), distance};
+    }
+}
+
+void KoPartialTracker::FinishFrame(std::vector<MagPeak>& peaks, int frame, float time)
+{
+    Claim(peaks);
 
     size_t unclaimed = 0;
     for (auto peak = peaks.rbegin(); peak != peaks.rend(); ++peak) {
@@ -112,36 +162,20 @@ void KoPartialTracker::Track(std::vector<MagPeak>& peaks, int frame, float time)
     EndTracks(frame);
 }
 
-void KoPartialTracker::Match(std::vector<MagPeak>& peaks, int frame)
+// Settles the choices in a fixed order, newest track first: a track claims
+// its peak unless another holds it at a distance no greater; of two tracks
+// equally near a peak, the newer keeps it. A track that loses its peak gets
+// no other in this frame.
+void KoPartialTracker::Claim(std::vector<MagPeak>& peaks)
 {
-    if (peaks.empty())
-        return;
-    // Newest track first: of two tracks equally near a peak, the newer keeps it.
-    for (auto track = mTracks.rbegin(); track != mTracks.rend(); ++track) {
-        const int steps = std::max(1, frame - track->lastFrame);
-        if (mPredictions.size() < size_t(steps))
-            mPredictions.resize(size_t(steps));
-        PredictNextPoints(*track, mPredictions.data(), steps);
-        const float predicted = mPredictions[size_t(steps) - 1];
-
-        auto found = std::lower_bound(peaks.begin(), peaks.end(), predicted, FreqComp());
-        MagPeak* candidate;
-        if (found == peaks.end()) {
-            candidate = &peaks.back();
-        } else if (found->frequency == predicted || found == peaks.begin()) {
-            candidate = &*found;
-        } else {
-            MagPeak& below = *(found - 1);
-            // Exactly halfway goes to the upper peak.
-            candidate = (predicted - below.frequency < found->frequency - predicted) ? &below : &*found;
-        }
-
-        const float distance = std::fabs(predicted - candidate->frequency);
-        if (!(distance < (kSemitone - 1.0f) * candidate->frequency))
+    for (size_t i = mChoices.size(); i-- > 0;) {
+        const Choice& choice = mChoices[i];
+        if (choice.peak < 0)
             continue;
-        if (!candidate->track || distance < candidate->distance) {
-            candidate->track = &*track;
-            candidate->distance = distance;
+        MagPeak& peak = peaks[size_t(choice.peak)];
+        if (!peak.track || choice.distance < peak.distance) {
+            peak.track = &mTracks[i];
+            peak.distance = choice.distance;
         }
     }
 }

@@ -42,6 +42,13 @@ void PredictNextPoints(const PartialTrack& track, float* out, int k);
 // Joins each frame's peaks into the partials of `output`. Frames are given in
 // order with increasing indices; the tracker remembers its live tracks
 // between them.
+//
+// A frame is tracked in two stages. Each track's choice (its prediction and
+// the peak nearest to it, if within a semitone) depends only on that track
+// and the frame's peaks, so ranges of tracks may be chosen on several threads
+// at once; settling the claims, continuing, starting and ending tracks then
+// runs on the tracker's own thread in a fixed order. Track does both for one
+// frame on the calling thread; the result is the same either way.
 class KoPartialTracker {
 public:
     // hop in frames and sampleRate in Hz place end points one hop after a
@@ -54,16 +61,31 @@ public:
     // first.
     void Track(std::vector<MagPeak>& peaks, int frame, float time);
 
+    // The stages of Track. BeginFrame prepares the choices of the live tracks
+    // and returns how many there are; ChooseTracks fills the choices of the
+    // tracks [first, end) (any thread; ranges must not overlap, and nothing
+    // else may touch the tracker or the peaks meanwhile); FinishFrame uses
+    // them.
+    size_t BeginFrame();
+    void ChooseTracks(const std::vector<MagPeak>& peaks, int frame, size_t first, size_t end);
+    void FinishFrame(std::vector<MagPeak>& peaks, int frame, float time);
+
     // Live tracks in order of birth.
     const std::vector<PartialTrack>& Tracks() const { return mTracks; }
 
 private:
-    void Match(std::vector<MagPeak>& peaks, int frame);
+    // The peak a track would claim in the current frame.
+    struct Choice {
+        int peak = -1;       // index in the frame's peaks; -1: none within a semitone
+        float distance = 0;  // Hz between the prediction and that peak
+    };
+
+    void Claim(std::vector<MagPeak>& peaks);
     void EndTracks(int frame);
 
     Ko_ParSet& mOutput;
     unsigned mHop;
     unsigned mSampleRate;
     std::vector<PartialTrack> mTracks;
-    std::vector<float> mPredictions;
+    std::vector<Choice> mChoices;  // one per live track, in the order of mTracks
 };
