@@ -49,6 +49,19 @@ std::optional<double> KoCliArgs::Number(const std::string& name, bool* bad) cons
     return value;
 }
 
+std::optional<int> KoCliArgs::Count(const std::string& name, int lowest, int highest, bool* bad) const
+{
+    bool notNumber = false;
+    const auto value = Number(name, &notNumber);
+    if (!value && !notNumber)
+        return std::nullopt;
+    if (notNumber || *value != std::floor(*value) || *value < lowest || *value > highest) {
+        *bad = true;
+        return std::nullopt;
+    }
+    return int(*value);
+}
+
 std::vector<std::string> KoCliArgs::Unknown(std::initializer_list<const char*> known) const
 {
     std::vector<std::string> knownNames(known.begin(), known.end());

@@ -19,6 +19,9 @@ public:
     // The option as a finite number; nullopt when absent. Sets *bad when it
     // is present but not a number.
     std::optional<double> Number(const std::string& name, bool* bad) const;
+    // The option as a whole number in [lowest, highest]; nullopt when absent.
+    // Sets *bad when it is present but not such a number.
+    std::optional<int> Count(const std::string& name, int lowest, int highest, bool* bad) const;
 
     // Options or flags given that are not in `known`; also an option given
     // without its value.

@@ -5,15 +5,16 @@
 
 #include <cstdio>
 
-// korvo-cli play FILE [--from S] [--speed X] [--semitones S] [--db D]: plays
-// the partials through the default audio output with the real-time engine
-// until playback ends by itself; Ctrl-C stops it.
+// korvo-cli play FILE [--from S] [--speed X] [--semitones S] [--db D]
+// [--max-partials N]: plays the partials through the default audio output
+// with the real-time engine until playback ends by itself; Ctrl-C stops it.
+// At most N partials sound at once (4096 by default), the quietest skipped.
 
 namespace {
 
 int RunPlay(const std::vector<std::string>& arguments);
 
-const KoCliCommand kPlay{"play", "FILE [--from SECONDS] [--speed X] [--semitones S] [--db D]",
+const KoCliCommand kPlay{"play", "FILE [--from SECONDS] [--speed X] [--semitones S] [--db D] [--max-partials N]",
                          "play the partials through the default audio output (Ctrl-C stops)", RunPlay};
 
 int RunPlay(const std::vector<std::string>& arguments)

@@ -7,8 +7,8 @@ int KoCliPlaybackInput(const KoCliCommand& command, const std::vector<std::strin
 {
     const KoCliArgs args(arguments);
     std::string input;
-    const int usage = KoCliInputAndOutput(command, args, {"--from", "--speed", "--semitones", "--db"}, "OUT",
-                                          input, withOutput ? &job.output : nullptr);
+    const int usage = KoCliInputAndOutput(command, args, {"--from", "--speed", "--semitones", "--db", "--max-partials"},
+                                          "OUT", input, withOutput ? &job.output : nullptr);
     if (usage != kCliSuccess)
         return usage;
 
@@ -21,6 +21,11 @@ int KoCliPlaybackInput(const KoCliCommand& command, const std::vector<std::strin
     std::string reason;
     if (bad)
         return KoCliUsageError(command, "--from, --speed, --semitones and --db need numbers");
+    settings.maxPartials = args.Count("--max-partials", 1, SynthModel::kMaxPartialsLimit, &bad)
+                               .value_or(settings.maxPartials);
+    if (bad)
+        return KoCliUsageError(command, "--max-partials needs a whole number from 1 to "
+                                            + std::to_string(SynthModel::kMaxPartialsLimit));
     if (!KoCheckSynthSettings(settings, &reason))
         return KoCliUsageError(command, reason);
 

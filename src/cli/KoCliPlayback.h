@@ -4,8 +4,8 @@
 #include "synth/KoSynthPlayback.h"
 
 // What play and render share: "FILE [--from SECONDS] [--speed X]
-// [--semitones S] [--db D]" (render also takes -o), the engine settings they
-// give, and the import of FILE.
+// [--semitones S] [--db D] [--max-partials N]" (render also takes -o), the
+// engine settings they give, and the import of FILE.
 struct KoCliPlaybackJob {
     KoImportResult imported;
     KoSynthSettings settings;

@@ -7,14 +7,15 @@
 #include <cstdio>
 
 // korvo-cli render FILE -o OUT [--from S] [--speed X] [--semitones S]
-// [--db D]: writes what playback would sound like, faster than real time, to
-// a sound file whose type follows the extension.
+// [--db D] [--max-partials N]: writes what playback would sound like, faster
+// than real time, to a sound file whose type follows the extension.
 
 namespace {
 
 int RunRender(const std::vector<std::string>& arguments);
 
-const KoCliCommand kRender{"render", "FILE -o OUT [--from SECONDS] [--speed X] [--semitones S] [--db D]",
+const KoCliCommand kRender{"render",
+                           "FILE -o OUT [--from SECONDS] [--speed X] [--semitones S] [--db D] [--max-partials N]",
                            "render what playback would sound like into a sound file "
                            "(type from the extension: wav, aiff, flac, ogg, ...)",
                            RunRender};

@@ -13,12 +13,12 @@ float Lerp(float a, float b, float w)
 // Whether i is what the binary search of FindElemIndex finds for t in
 // strictly increasing times: the point at t, else the first point after t
 // (the point count when there is none).
-bool FoundAt(const Ko_Par& partial, float t, int32_t i)
+bool FoundAt(const Ko_Par& partial, float t, int64_t i)
 {
     const int32_t count = partial.PointCount();
     if (i < 0 || i > count)
         return false;
-    return (i == count || partial.Time(i) >= t) && (i == 0 || partial.Time(i - 1) < t);
+    return (i == count || partial.Time(int32_t(i)) >= t) && (i == 0 || partial.Time(int32_t(i - 1)) < t);
 }
 
 }
@@ -29,7 +29,7 @@ bool KoHintedInterpAllValues(const Ko_Par& partial, float t, int32_t* point, flo
     bool exact;
     if (FoundAt(partial, t, i)) {
         exact = i < partial.PointCount() && partial.Time(i) == t;
-    } else if (FoundAt(partial, t, i + 1)) {
+    } else if (FoundAt(partial, t, int64_t(i) + 1)) {
         ++i;
         exact = i < partial.PointCount() && partial.Time(i) == t;
     } else {

@@ -8,13 +8,11 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <thread>
 
 namespace {
 
 constexpr auto kPlaybackPoll = std::chrono::milliseconds(20);
-constexpr char kEndOfPlayback[] = "num_frames is zero, stream done";
 
 void ApplySettings(SynthModel& engine, const KoSynthSettings& settings)
 {
@@ -25,6 +23,7 @@ void ApplySettings(SynthModel& engine, const KoSynthSettings& settings)
     engine.mSelectionOnly = false;
     engine.mScrubTime = -1.0f;
     engine.mResync = false;
+    engine.SetMaxPartials(settings.maxPartials);
 }
 
 // Progress of playback or rendering: seconds played over the set's end.
@@ -44,6 +43,10 @@ bool KoCheckSynthSettings(const KoSynthSettings& settings, std::string* reason)
     if (!std::isfinite(settings.startTime) || !std::isfinite(settings.semitones)
         || !std::isfinite(settings.gainDb)) {
         *reason = "The start time, transposition and gain must be numbers.";
+        return false;
+    }
+    if (settings.maxPartials < 1 || settings.maxPartials > SynthModel::kMaxPartialsLimit) {
+        *reason = "The partial limit must be from 1 to " + std::to_string(SynthModel::kMaxPartialsLimit) + ".";
         return false;
     }
     return true;
@@ -71,6 +74,7 @@ std::string KoPlayPartials(Ko_ParSet& set, const KoSynthSettings& settings)
         std::this_thread::sleep_for(kPlaybackPoll);
     }
     SynthModel::SynthStop(&set, true);
+    engine->LogRunFigures();
     return std::string();
 }
 
@@ -115,7 +119,6 @@ bool KoRenderPartials(Ko_ParSet& set, const std::string& path, const KoSynthSett
             return true;
         }
     }
-    if (std::strcmp(engine.Status(), kEndOfPlayback) != 0)
-        KoLog("SynthModel last status is: %s", engine.Status());
+    engine.LogRunFigures();
     return true;
 }

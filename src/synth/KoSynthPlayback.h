@@ -1,5 +1,7 @@
 #pragma once
 
+#include "synth/SynthModel.h"
+
 #include <string>
 
 class Ko_ParSet;
@@ -14,18 +16,21 @@ struct KoSynthSettings {
     float speed = 1.0f;       // > 0; 2 plays twice as fast (time stretch 1 / speed)
     float semitones = 0.0f;   // transposition of every frequency
     float gainDb = 0.0f;      // gain on every amplitude, dB
+    int maxPartials = SynthModel::kDefaultMaxPartials;  // rendered per block, the quietest skipped
 };
 
 // False (with a reason) when a setting is outside what the engine can play:
-// a speed that is not a positive finite number, or a non-finite value.
+// a speed that is not a positive finite number, a non-finite value, or a
+// partial limit outside [1, SynthModel::kMaxPartialsLimit].
 bool KoCheckSynthSettings(const KoSynthSettings& settings, std::string* reason);
 
 // Plays `set` with the real-time engine (gSynthControl) through the default
 // audio output and returns when playback stops by itself, or early when the
 // progress calls report a cancel (korvo-cli's Ctrl-C); the stream is stopped
-// either way. Progress is the played time over the set's end. Returns an
-// empty text on success, else the reason nothing could be played (no audio
-// device, for instance).
+// either way and the run's figures (partials rendered and skipped) are
+// logged. Progress is the played time over the set's end. Returns an empty
+// text on success, else the reason nothing could be played (no audio device,
+// for instance).
 std::string KoPlayPartials(Ko_ParSet& set, const KoSynthSettings& settings);
 
 // Runs the real-time engine's block synthesis offline, as fast as it goes,

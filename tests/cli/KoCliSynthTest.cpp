@@ -1,10 +1,12 @@
 #include "KoCliRunner.h"
+#include "KoTestSounds.h"
 #include "formats/KoSDIFFile.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -38,6 +40,47 @@ Sound ReadSound(const std::string& path, int* format = nullptr)
     if (format)
         *format = info.format;
     return sound;
+}
+
+// The interleaved float stereo that ALSA's file device captured.
+std::vector<float> ReadCapture(const std::string& path)
+{
+    const std::string bytes = KoReadFileText(path);
+    std::vector<float> captured(bytes.size() / sizeof(float));
+    std::memcpy(captured.data(), bytes.data(), captured.size() * sizeof(float));
+    return captured;
+}
+
+// The index of the first frame that is not silent (the device primes with
+// silence before playback).
+size_t FirstSoundingFrame(const std::vector<float>& interleaved)
+{
+    size_t i = 0;
+    while (i < interleaved.size() && interleaved[i] == 0.0f)
+        ++i;
+    return i / 2;
+}
+
+// Amplitude of frequency hz in the left channel of interleaved stereo,
+// frames [from, from + count), by a single-bin DFT.
+double LeftToneAmplitude(const std::vector<float>& interleaved, size_t from, size_t count, double hz)
+{
+    const double w = 2.0 * M_PI * hz / 44100.0;
+    double c = 0, s = 0;
+    for (size_t n = 0; n < count; ++n) {
+        const double x = interleaved[2 * (from + n)];
+        c += x * std::cos(w * double(n));
+        s += x * std::sin(w * double(n));
+    }
+    return 2.0 * std::hypot(c, s) / double(count);
+}
+
+// The number after the last "label" in a log: play logs the engine's figures
+// of the previous run when it starts, and of its own when it ends.
+int LoggedCount(const std::string& log, const std::string& label)
+{
+    const size_t at = log.rfind(label);
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + label.size());
 }
 
 class CliSynth : public KoCliTest {
@@ -243,6 +286,134 @@ TEST_F(CliSynth, CtrlCStopsPlaybackCleanly)
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(KoReadFileText(err).find("korvo-cli: stopped"), std::string::npos) << KoReadFileText(err);
+}
+
+TEST_F(CliSynth, AnalyzeWritesTheSameFileOnAnyNumberOfThreads)
+{
+    const std::string dense = dir.File("dense.wav");
+    const std::string low = dir.File("low.wav");
+    const std::string high = dir.File("high.wav");
+    ASSERT_TRUE(KoMakeDenseSound(dense, 4));
+    ASSERT_TRUE(KoMakeSpeechLikeSound(low, true));
+    ASSERT_TRUE(KoMakeSpeechLikeSound(high, false));
+    const struct {
+        std::string sound;
+        const char* minimumPitch;
+    } sounds[] = {{dense, "32"}, {low, "60"}, {high, "100"}, {KORVO_EXAMPLES_DIR "/chord.wav", "32"}};
+    for (const auto& sound : sounds) {
+        const std::string arguments = "-q analyze " + Q(sound.sound) + " --min-pitch " + sound.minimumPitch + " -o ";
+        const std::string single = dir.File("single.sdif");
+        ASSERT_EQ(Run(arguments + Q(single) + " --threads 1").status, 0) << sound.sound;
+        const std::vector<char> expected = KoReadFileBytes(single);
+        ASSERT_GT(expected.size(), 1000u);
+        for (const char* threads : {" --threads 2", " --threads 4", ""}) {
+            const std::string shared = dir.File("shared.sdif");
+            ASSERT_EQ(Run(arguments + Q(shared) + threads).status, 0) << sound.sound << threads;
+            EXPECT_TRUE(KoReadFileBytes(shared) == expected) << sound.sound << threads;
+        }
+    }
+}
+
+TEST_F(CliSynth, ThreadsAndPartialLimitsMustBeWholeNumbersInRange)
+{
+    const std::string tone = Tone("tone.sdif", 440, 0.2f);
+    const std::string sound = dir.File("tone.wav");
+    ASSERT_TRUE(KoMakeSound(sound, "0.2 sine 440"));
+    const std::string analyze = "analyze " + Q(sound) + " -o " + Q(dir.File("o.sdif")) + " --threads ";
+    const std::string render = "render " + Q(tone) + " -o " + Q(dir.File("o.wav")) + " --max-partials ";
+    const std::string play = "play " + Q(tone) + " --max-partials ";
+    for (const std::string& arguments :
+         {analyze + "0", analyze + "2.5", analyze + "x", analyze + "65", render + "0", render + "1.5", render + "65537",
+          play + "-1", play + "many"}) {
+        const CliRun run = Run("-q " + arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.err.find("needs a whole number from 1 to"), std::string::npos) << arguments << "\n" << run.err;
+    }
+    EXPECT_EQ(Run("-q " + analyze + "64").status, 0);
+    EXPECT_EQ(Run("-q " + render + "1").status, 0);
+}
+
+// The dense sound's analysis keeps more than 512 partials alive at once; by
+// default all of them sound.
+TEST_F(CliSynth, PlayingADenseAnalysisSkipsNothingByDefault)
+{
+    const std::string sound = dir.File("dense.wav");
+    ASSERT_TRUE(KoMakeDenseSound(sound, 3));
+    const std::string partials = dir.File("dense.sdif");
+    ASSERT_EQ(Run("-q analyze " + Q(sound) + " -o " + Q(partials)).status, 0);
+    const std::string raw = dir.File("played.raw");
+    const std::string home = Home("home", "pcm.!default { type file slave.pcm { type null } file \"" + raw
+                                              + "\" format \"raw\" }\n");
+
+    const CliRun played = Run("play " + Q(partials), home);
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(LoggedCount(played.err, "Maximum skipped partials: "), 0) << played.err;
+    EXPECT_GT(LoggedCount(played.err, "Maximum computed partials: "), 512) << played.err;
+    EXPECT_EQ(LoggedCount(played.err, "Table full events: "), 0) << played.err;
+    const std::vector<float> captured = ReadCapture(raw);
+    EXPECT_GT(captured.size(), size_t(2 * 2.5 * 44100));
+
+    const CliRun limited = Run("play " + Q(partials) + " --max-partials 512", home);
+    ASSERT_EQ(limited.status, 0) << limited.err;
+    EXPECT_GT(LoggedCount(limited.err, "Maximum skipped partials: "), 0) << limited.err;
+    EXPECT_EQ(LoggedCount(limited.err, "Maximum computed partials: "), 512) << limited.err;
+}
+
+// More partials than the limit: the quietest at each moment are skipped,
+// wherever they stand in the set.
+TEST_F(CliSynth, BeyondTheLimitTheQuietestAreSkipped)
+{
+    // Four quiet partials first, then 508 at 0.002 on a 40 Hz grid, then four
+    // loud ones last; the eight of the table sit between grid lines.
+    struct Listed {
+        float hz;
+        float amplitude;
+        bool plays;  // at a limit of 512
+    };
+    const Listed quiet[] = {{1120, 0.001f, false}, {3120, 0.0015f, false}, {5120, 0.0005f, false}, {7120, 0.0018f, false}};
+    const Listed loud[] = {{2120, 0.004f, true}, {4120, 0.003f, true}, {6120, 0.005f, true}, {8120, 0.0025f, true}};
+    Ko_ParSet set(0, true);
+    auto add = [&](float hz, float amplitude) {
+        auto partial = std::make_unique<Ko_Par>(4, 0);
+        for (int k = 0; k <= 30; ++k) {
+            const float point[4] = {0.05f * float(k), hz, amplitude, 0.0f};
+            partial->AppendElem(point, 4);
+        }
+        partial->UpdateStats();
+        set.AppendElem(partial.release());
+    };
+    for (const Listed& l : quiet)
+        add(l.hz, l.amplitude);
+    for (int k = 0; k < 508; ++k)
+        add(100.0f + 40.0f * float(k), 0.002f);
+    for (const Listed& l : loud)
+        add(l.hz, l.amplitude);
+    set.UpdateTimeSet();
+    const std::string partials = dir.File("table.sdif");
+    ASSERT_TRUE(Write1TRCFile(partials.c_str(), set, {{"analysis-srate", 44100.0}}));
+
+    const std::string raw = dir.File("played.raw");
+    const std::string home = Home("home", "pcm.!default { type file slave.pcm { type null } file \"" + raw
+                                              + "\" format \"raw\" }\n");
+    for (const char* limit : {"512", "4096"}) {
+        const CliRun run = Run("play " + Q(partials) + " --max-partials " + limit, home);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const bool all = std::string(limit) == "4096";
+        EXPECT_EQ(LoggedCount(run.err, "Maximum skipped partials: "), all ? 0 : 4) << run.err;
+        const std::vector<float> captured = ReadCapture(raw);
+        const size_t from = FirstSoundingFrame(captured) + 8820;  // 0.2 s in
+        ASSERT_GT(captured.size(), 2 * (from + 44100));
+        for (const Listed* table : {quiet, loud}) {
+            for (int i = 0; i < 4; ++i) {
+                const Listed& l = table[i];
+                const double measured = LeftToneAmplitude(captured, from, 44100, l.hz);
+                if (all || l.plays)
+                    EXPECT_NEAR(measured, l.amplitude, 0.1 * l.amplitude) << limit << " " << l.hz;
+                else
+                    EXPECT_LT(measured, 0.0001) << limit << " " << l.hz;
+            }
+        }
+    }
 }
 
 }

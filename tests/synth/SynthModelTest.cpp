@@ -223,6 +223,101 @@ TEST_F(EngineTest, AtMost512PartialsPerBlock)
     EXPECT_TRUE(log.Contains("Table full events: 0"));
 }
 
+// Which partials a block renders when more are alive than the limit: the
+// loudest at the block's time; of equal ones, the earlier in the set.
+struct LimitCase {
+    const char* name;
+    int limit;
+    std::vector<float> amplitudes;  // one steady partial each, in set order
+    std::vector<int> played;        // partial indices
+};
+
+class EngineLimitTest : public EngineTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(EngineLimitTest, SkipsTheQuietest)
+{
+    const LimitCase& c = GetParam();
+    for (size_t i = 0; i < c.amplitudes.size(); ++i)
+        AddSteadyPartial(set, 0.0f, 1.0f, 300.0f + 100.0f * float(i), c.amplitudes[i]);
+    set.UpdateTimeSet();
+    engine.SetMaxPartials(c.limit);
+    ASSERT_TRUE(engine.Init(&set));
+    EXPECT_EQ(engine.MaxPartials(), c.limit);
+    ASSERT_EQ(Buffer(), 0);
+    auto& table = const_cast<SynthModel::PhaseTable&>(engine.CurrentPhaseTable());
+    std::vector<int> played;
+    for (int i = 0; i < int(c.amplitudes.size()); ++i) {
+        if (table.find(i))
+            played.push_back(i);
+    }
+    EXPECT_EQ(played, c.played);
+    EXPECT_EQ(engine.MaxComputed(), int(c.played.size()));
+    EXPECT_EQ(engine.MaxSkipped(), int(c.amplitudes.size() - c.played.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, EngineLimitTest,
+    ::testing::Values(LimitCase{"underTheLimit", 4, {0.1f, 0.2f, 0.3f}, {0, 1, 2}},
+                      LimitCase{"loudestWhereverTheyAre", 4, {0.1f, 0.02f, 0.3f, 0.05f, 0.2f, 0.02f, 0.4f}, {0, 2, 4, 6}},
+                      LimitCase{"quietestLast", 3, {0.5f, 0.4f, 0.3f, 0.2f, 0.1f}, {0, 1, 2}},
+                      LimitCase{"quietestFirst", 3, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}, {2, 3, 4}},
+                      LimitCase{"tiesKeepSetOrder", 3, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, {0, 1, 2}},
+                      LimitCase{"silentOnesGoFirst", 2, {0.0f, 0.001f, -0.5f, 0.002f}, {1, 3}},
+                      LimitCase{"one", 1, {0.1f, 0.3f, 0.2f}, {1}}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EngineTest, TheLimitChoosesAtEachBlocksTime)
+{
+    // Partial 0 swells from 0.01 to 0.5 while partial 1 stays at 0.2: with
+    // room for one, 1 sounds first and 0 takes over after they cross.
+    AddPartial(set, {{0.0f, 500.0f, 0.01f, 0.0f}, {1.0f, 500.0f, 0.5f, 0.0f}});
+    AddSteadyPartial(set, 0.0f, 1.0f, 1500.0f, 0.2f);
+    set.UpdateTimeSet();
+    engine.SetMaxPartials(1);
+    ASSERT_TRUE(engine.Init(&set));
+    auto playing = [&] {
+        auto& table = const_cast<SynthModel::PhaseTable&>(engine.CurrentPhaseTable());
+        return table.find(0) ? 0 : table.find(1) ? 1 : -1;
+    };
+    ASSERT_EQ(Buffer(), 0);
+    EXPECT_EQ(playing(), 1);
+    while (engine.mCurrentTime < 0.5f)
+        ASSERT_EQ(Buffer(), 0);
+    EXPECT_EQ(playing(), 0);
+    EXPECT_EQ(engine.MaxSkipped(), 1);
+}
+
+TEST_F(EngineTest, TheLimitTakesEffectAtTheNextInit)
+{
+    for (int i = 0; i < 10; ++i)
+        AddSteadyPartial(set, 0.0f, 1.0f, 300.0f + 100.0f * float(i), 0.1f);
+    set.UpdateTimeSet();
+    ASSERT_TRUE(engine.Init(&set));
+    EXPECT_EQ(engine.MaxPartials(), SynthModel::kDefaultMaxPartials);
+    engine.SetMaxPartials(4);
+    ASSERT_EQ(Buffer(), 0);
+    EXPECT_EQ(engine.MaxComputed(), 10);
+    ASSERT_TRUE(engine.Init(&set));
+    ASSERT_EQ(Buffer(), 0);
+    EXPECT_EQ(engine.MaxComputed(), 4);
+    EXPECT_EQ(engine.MaxSkipped(), 6);
+    EXPECT_EQ(engine.CurrentPhaseTable().SlotCount(), SynthModel::PhaseTableSlotsFor(4));
+
+    // Out-of-range settings are clamped.
+    engine.SetMaxPartials(0);
+    EXPECT_EQ(engine.MaxPartials(), 1);
+    engine.SetMaxPartials(1 << 30);
+    EXPECT_EQ(engine.MaxPartials(), SynthModel::kMaxPartialsLimit);
+}
+
+TEST(PhaseTableSizeTest, APrimeAtLeastTwiceTheLimit)
+{
+    const std::pair<int, int> cases[] = {{1, 2}, {4, 11}, {512, 1031}, {4096, 8209}, {0, 2}, {-5, 2}};
+    for (const auto& [limit, slots] : cases)
+        EXPECT_EQ(SynthModel::PhaseTableSlotsFor(limit), slots) << limit;
+    EXPECT_GE(SynthModel::PhaseTableSlotsFor(SynthModel::kMaxPartialsLimit), 2 * SynthModel::kMaxPartialsLimit);
+}
+
 TEST_F(EngineTest, HeldLockGivesASilentBlock)
 {
     PlaySteady(2.0f);

@@ -1,8 +1,8 @@
 // Counts what the audio thread must never do while the engine plays through
 // a table of state changes: heap allocations (operator new everywhere; the C
-// allocator too outside AddressSanitizer builds, which own malloc) and
-// blocking lock calls (pthread_mutex_lock; the engine may only try).
-// Counting is on only inside SynthesizeBuffer on the audio thread.
+// allocator too outside AddressSanitizer and ThreadSanitizer builds, which
+// own malloc) and blocking lock calls (pthread_mutex_lock; the engine may
+// only try). Counting is on only inside SynthesizeBuffer on the audio thread.
 
 #include "KoSynthTestUtil.h"
 
@@ -81,7 +81,7 @@ int pthread_mutex_trylock(pthread_mutex_t* mutex)
     return gRealTryLock(mutex);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
@@ -125,15 +125,21 @@ struct StateChange {
 };
 
 // Runs the engine on an audio thread of its own, as PortAudio would, and
-// applies the change on this (the main) thread while it plays.
-class RealtimeTest : public ::testing::TestWithParam<StateChange> {
+// applies the change on this (the main) thread while it plays. The engine
+// runs at its default limit of 4096 partials, with a set of 200 partials
+// and with a dense set whose partials outnumber the limit.
+template <int kPartials>
+class RealtimeFixture : public ::testing::TestWithParam<StateChange> {
 protected:
     static void SetUpTestSuite()
     {
         set = new Ko_ParSet(0, true);
-        for (int i = 0; i < 200; ++i)
-            AddSteadyPartial(*set, 0.01f * float(i % 50), 30.0f, 100.0f + 37.0f * float(i), 0.002f, 5,
-                             i % 3 == 0 ? 0.4f : 0.0f, 0.25f);
+        // Beyond the limit the amplitudes differ, so the engine has the
+        // quietest to find.
+        const bool dense = kPartials > SynthModel::kDefaultMaxPartials;
+        for (int i = 0; i < kPartials; ++i)
+            AddSteadyPartial(*set, 0.01f * float(i % 50), 30.0f, 100.0f + 37.0f * float(i % 500) + 0.3f * float(i / 500),
+                             dense ? 0.002f + 0.00001f * float(i % 97) : 0.002f, 5, i % 3 == 0 ? 0.4f : 0.0f, 0.25f);
         set->UpdateTimeSet();
         engine = new SynthModel;
     }
@@ -143,53 +149,72 @@ protected:
         delete set;
     }
 
+    static void PlayThroughTheChange()
+    {
+        engine->mTimeStretch = 1.0f;
+        engine->mPitchFactor = 1.0f;
+        engine->mVolume = 1.0f;
+        engine->mScrubTime = -1.0f;
+        engine->mSelectionOnly = false;
+        engine->mStartTime = 25.0f;  // about 1100 blocks before the set ends
+        engine->SetMaxPartials(SynthModel::kDefaultMaxPartials);
+        ASSERT_TRUE(engine->Init(set));
+        engine->mPlaying = true;
+        gAllocations = 0;
+        gLockWaits = 0;
+        gTryLocks = 0;
+
+        std::atomic<int> blocks{0};
+        std::atomic<bool> quit{false};
+        std::thread audio([&] {
+            float output[2 * kHop];
+            while (!quit) {
+                tCounting = true;
+                const int result = engine->SynthesizeBuffer(nullptr, output, kHop, 0.0);
+                tCounting = false;
+                ++blocks;
+                if (result != 0)
+                    break;
+            }
+        });
+        auto waitBlocks = [&](int count) {
+            const int until = blocks + count;
+            while (blocks < until && engine->mPlaying)
+                std::this_thread::yield();
+        };
+        waitBlocks(20);
+        GetParam().apply(*engine, *set);
+        waitBlocks(200);
+        quit = true;
+        audio.join();
+
+        EXPECT_GT(gTryLocks.load(), 0) << "the lock counter sees the engine's tries";
+        EXPECT_EQ(gAllocations.load(), 0);
+        EXPECT_EQ(gLockWaits.load(), 0);
+        if (kPartials > SynthModel::kDefaultMaxPartials) {
+            EXPECT_GT(engine->MaxSkipped(), 0) << "the dense set outnumbers the limit";
+        }
+    }
+
     static Ko_ParSet* set;
     static SynthModel* engine;
 };
-Ko_ParSet* RealtimeTest::set = nullptr;
-SynthModel* RealtimeTest::engine = nullptr;
+template <int kPartials>
+Ko_ParSet* RealtimeFixture<kPartials>::set = nullptr;
+template <int kPartials>
+SynthModel* RealtimeFixture<kPartials>::engine = nullptr;
+
+using RealtimeTest = RealtimeFixture<200>;
+using DenseRealtimeTest = RealtimeFixture<4300>;
 
 TEST_P(RealtimeTest, AudioThreadNeitherAllocatesNorWaits)
 {
-    engine->mTimeStretch = 1.0f;
-    engine->mPitchFactor = 1.0f;
-    engine->mVolume = 1.0f;
-    engine->mScrubTime = -1.0f;
-    engine->mSelectionOnly = false;
-    engine->mStartTime = 25.0f;  // about 1100 blocks before the set ends
-    ASSERT_TRUE(engine->Init(set));
-    engine->mPlaying = true;
-    gAllocations = 0;
-    gLockWaits = 0;
-    gTryLocks = 0;
+    PlayThroughTheChange();
+}
 
-    std::atomic<int> blocks{0};
-    std::atomic<bool> quit{false};
-    std::thread audio([&] {
-        float output[2 * kHop];
-        while (!quit) {
-            tCounting = true;
-            const int result = engine->SynthesizeBuffer(nullptr, output, kHop, 0.0);
-            tCounting = false;
-            ++blocks;
-            if (result != 0)
-                break;
-        }
-    });
-    auto waitBlocks = [&](int count) {
-        const int until = blocks + count;
-        while (blocks < until && engine->mPlaying)
-            std::this_thread::yield();
-    };
-    waitBlocks(20);
-    GetParam().apply(*engine, *set);
-    waitBlocks(200);
-    quit = true;
-    audio.join();
-
-    EXPECT_GT(gTryLocks.load(), 0) << "the lock counter sees the engine's tries";
-    EXPECT_EQ(gAllocations.load(), 0);
-    EXPECT_EQ(gLockWaits.load(), 0);
+TEST_P(DenseRealtimeTest, AudioThreadNeitherAllocatesNorWaits)
+{
+    PlayThroughTheChange();
 }
 
 void EditUnderLock(SynthModel&, Ko_ParSet& set)
@@ -202,27 +227,35 @@ void EditUnderLock(SynthModel&, Ko_ParSet& set)
     set.UpdateTimeSet();  // takes the lock itself
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, RealtimeTest,
-    ::testing::Values(
-        StateChange{"start", [](SynthModel&, Ko_ParSet&) {}},
-        StateChange{"speed", [](SynthModel& e, Ko_ParSet&) { e.mTimeStretch = 0.25f; e.mResync = true; }},
-        StateChange{"pitch", [](SynthModel& e, Ko_ParSet&) { e.mPitchFactor = 1.7f; }},
-        StateChange{"volume", [](SynthModel& e, Ko_ParSet&) { e.mVolume = 0.1f; }},
-        StateChange{"scrub", [](SynthModel& e, Ko_ParSet&) { e.mScrubTime = 12.3f; }},
-        StateChange{"scrubEnd", [](SynthModel& e, Ko_ParSet&) { e.mScrubTime = 29.9f; e.mScrubTime = -1.0f; }},
-        StateChange{"selectionOnly",
-                    [](SynthModel& e, Ko_ParSet& s) {
-                        {
-                            smLocker lock(s.accessLock);
-                            s.Partial(3)->selection.AddRange(0, 10);
-                            s.hasSelection = true;
-                        }
-                        e.mSelectionOnly = true;
-                    }},
-        StateChange{"editsUnderLock", EditUnderLock},
-        StateChange{"stopByItself", [](SynthModel& e, Ko_ParSet&) { e.mTimeStretch = 0.01f; e.mResync = true; }}),
-    [](const ::testing::TestParamInfo<StateChange>& info) { return std::string(info.param.name); });
+const StateChange kChanges[] = {
+    {"start", [](SynthModel&, Ko_ParSet&) {}},
+    {"speed", [](SynthModel& e, Ko_ParSet&) { e.mTimeStretch = 0.25f; e.mResync = true; }},
+    {"pitch", [](SynthModel& e, Ko_ParSet&) { e.mPitchFactor = 1.7f; }},
+    {"volume", [](SynthModel& e, Ko_ParSet&) { e.mVolume = 0.1f; }},
+    {"scrub", [](SynthModel& e, Ko_ParSet&) { e.mScrubTime = 12.3f; }},
+    {"scrubEnd", [](SynthModel& e, Ko_ParSet&) { e.mScrubTime = 29.9f; e.mScrubTime = -1.0f; }},
+    {"selectionOnly",
+     [](SynthModel& e, Ko_ParSet& s) {
+         {
+             smLocker lock(s.accessLock);
+             s.Partial(3)->selection.AddRange(0, 10);
+             s.hasSelection = true;
+         }
+         e.mSelectionOnly = true;
+     }},
+    {"editsUnderLock", EditUnderLock},
+    // The new limit waits for the next Init on the main thread.
+    {"limit", [](SynthModel& e, Ko_ParSet&) { e.SetMaxPartials(100); }},
+    {"stopByItself", [](SynthModel& e, Ko_ParSet&) { e.mTimeStretch = 0.01f; e.mResync = true; }},
+};
+
+std::string ChangeName(const ::testing::TestParamInfo<StateChange>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RealtimeTest, ::testing::ValuesIn(kChanges), ChangeName);
+INSTANTIATE_TEST_SUITE_P(Changes, DenseRealtimeTest, ::testing::ValuesIn(kChanges), ChangeName);
 
 // The counters themselves work: a control on this thread.
 TEST(RealtimeCountersTest, CountOnlyWhileOn)
