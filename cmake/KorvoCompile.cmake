@@ -9,6 +9,17 @@ if(KORVO_SANITIZE)
     add_link_options(${KORVO_SANITIZE_FLAGS})
 endif()
 
+# ThreadSanitizer watches the analysis threads and the audio thread. It
+# cannot share a build with AddressSanitizer.
+if(KORVO_TSAN)
+    if(KORVO_SANITIZE OR KORVO_FUZZ)
+        message(FATAL_ERROR "KORVO_TSAN cannot be combined with KORVO_SANITIZE or KORVO_FUZZ")
+    endif()
+    set(KORVO_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+    add_compile_options(${KORVO_TSAN_FLAGS})
+    add_link_options(${KORVO_TSAN_FLAGS})
+endif()
+
 if(KORVO_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "KORVO_FUZZ needs clang: configure with CC=clang CXX=clang++")
@@ -48,6 +59,9 @@ function(korvo_add_test name)
             PROPERTIES LABELS gui RESOURCE_LOCK korvo_display
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
     else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+        # Labelled with the executable's name, so a build may run some
+        # modules' tests only (ctest -L).
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+            PROPERTIES LABELS ${name})
     endif()
 endfunction()

@@ -1,12 +1,53 @@
 #include "app/KoPrefsWindow.h"
 
 #include "app/KoCommandIds.h"
+#include "analysis/KoWorkerPool.h"
+#include "synth/SynthModel.h"
 
 #include <wx/button.h>
+#include <wx/config.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kAnalysisThreadsKey[] = "analysis-threads";
+constexpr char kMaxPartialsKey[] = "max-partials";
+
+// The stored value of `key` when it lies in [lowest, highest], else `fallback`.
+long StoredSetting(const char* key, long lowest, long highest, long fallback)
+{
+    long value = fallback;
+    if (!wxConfigBase::Get()->Read(key, &value) || value < lowest || value > highest)
+        return fallback;
+    return value;
+}
+
+// Writes the value only when it changes what is stored, so that OK without
+// edits leaves the store as it was.
+void StoreSetting(const char* key, long value, long current)
+{
+    if (value != current)
+        wxConfigBase::Get()->Write(key, value);
+}
+
+}
+
+unsigned KoPreferredAnalysisThreads()
+{
+    return unsigned(StoredSetting(kAnalysisThreadsKey, 1, kMaxAnalysisThreads, KoDefaultAnalysisThreads()));
+}
+
+int KoPreferredMaxPartials()
+{
+    return int(StoredSetting(kMaxPartialsKey, 1, SynthModel::kMaxPartialsLimit, SynthModel::kDefaultMaxPartials));
+}
 
 KoPrefsWindow::KoPrefsWindow()
     : wxDialog(nullptr, wxID_ANY, "Preferences", wxDefaultPosition, wxDefaultSize,
@@ -30,11 +71,31 @@ KoPrefsWindow::KoPrefsWindow()
                       0, wxALL, 8);
     display->SetSizer(displaySizer);
     notebook->AddPage(display, "Display");
-    for (const char* label : {"Files", "Analysis"}) {
-        auto* page = new wxPanel(notebook);
-        page->SetSizer(new wxBoxSizer(wxVERTICAL));
-        notebook->AddPage(page, label);
-    }
+    auto* files = new wxPanel(notebook);
+    files->SetSizer(new wxBoxSizer(wxVERTICAL));
+    notebook->AddPage(files, "Files");
+
+    auto* analysis = new wxPanel(notebook);
+    auto* fields = new wxFlexGridSizer(2, 8, 12);
+    auto addField = [&](const char* label, const char* name, int lowest, int highest, int value) {
+        fields->Add(new wxStaticText(analysis, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        auto* field = new wxSpinCtrl(analysis, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                     wxSP_ARROW_KEYS, lowest, highest, value, name);
+        fields->Add(field);
+        return field;
+    };
+    mAnalysisThreads = addField("Analysis threads:", kAnalysisThreadsKey, 1, int(kMaxAnalysisThreads),
+                                int(KoPreferredAnalysisThreads()));
+    mMaxPartials = addField("Maximum partials played:", kMaxPartialsKey, 1, SynthModel::kMaxPartialsLimit,
+                            KoPreferredMaxPartials());
+    auto* analysisSizer = new wxBoxSizer(wxVERTICAL);
+    analysisSizer->Add(fields, 0, wxALL, 16);
+    analysisSizer->Add(new wxStaticText(analysis, wxID_ANY,
+                                        "Analyses give the same partials with any number of threads.\n"
+                                        "Beyond the maximum, playback skips the quietest partials."),
+                       0, wxLEFT | wxRIGHT, 16);
+    analysis->SetSizer(analysisSizer);
+    notebook->AddPage(analysis, "Analysis");
 
     column->AddSpacer(16);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -47,4 +108,12 @@ KoPrefsWindow::KoPrefsWindow()
 
     CentreOnScreen(wxHORIZONTAL);
     Move(GetPosition().x, GetPosition().y + 80);
+}
+
+void KoPrefsWindow::Apply()
+{
+    StoreSetting(kAnalysisThreadsKey, mAnalysisThreads->GetValue(), long(KoPreferredAnalysisThreads()));
+    StoreSetting(kMaxPartialsKey, mMaxPartials->GetValue(), KoPreferredMaxPartials());
+    if (gSynthControl)
+        gSynthControl->SetMaxPartials(KoPreferredMaxPartials());
 }

@@ -2,11 +2,31 @@
 
 #include <wx/dialog.h>
 
+class wxSpinCtrl;
+
 // The preferences dialog: a notebook of three pages (Display, Files,
-// Analysis) with Cancel and OK. Nothing in it is stored or applied yet: the
-// one choice on the Display page matches the drawing of zero-amplitude
-// points, which is always on. Shown modally by the Preferences command.
+// Analysis) with Cancel and OK. The Analysis page holds the two settings the
+// configuration store keeps: the number of threads an analysis uses
+// ("analysis-threads", every core by default) and the most partials
+// playback renders at once ("max-partials", 4096 by default; the quietest
+// beyond it are skipped). The one choice on the Display page matches the
+// drawing of zero-amplitude points, which is always on, and is not kept.
+// Shown modally by the Preferences command; main thread.
 class KoPrefsWindow : public wxDialog {
 public:
     KoPrefsWindow();
+
+    // Stores the fields in the configuration store and hands the partial
+    // limit to the synthesis engine, which uses it from its next start. The
+    // Preferences command calls it when the dialog ends with OK.
+    void Apply();
+
+private:
+    wxSpinCtrl* mAnalysisThreads;
+    wxSpinCtrl* mMaxPartials;
 };
+
+// The stored settings, or their defaults when the configuration store has
+// none (or an unusable value).
+unsigned KoPreferredAnalysisThreads();
+int KoPreferredMaxPartials();

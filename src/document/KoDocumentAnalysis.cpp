@@ -1,17 +1,19 @@
 // Installing an analysis in the document: the core's analysis driver fills a
-// new set from the sound file; the document takes it with the sound's rate,
-// remembers the sound and names itself after it.
+// new set from the sound file, on as many threads as the preferences say; the
+// document takes it with the sound's rate, remembers the sound and names
+// itself after it.
 
 #include "document/KoDocument.h"
 
 #include "analysis/KoAnalysisDriver.h"
+#include "app/KoPrefsWindow.h"
 #include "app/KoUtils.h"
 #include "document/KoDocumentLogic.h"
 
 bool KoDocument::DoAnalyze(const wxString& path, float minimumPitch)
 {
     KoAnalysisResult result;
-    if (!KoAnalyzeSoundFile(KoStd(path), minimumPitch, result) || !result.partials)
+    if (!KoAnalyzeSoundFile(KoStd(path), minimumPitch, result, KoPreferredAnalysisThreads()) || !result.partials)
         return false;
     mAnalysisRate = result.sampleRate;
     SetPartials(result.partials, true);

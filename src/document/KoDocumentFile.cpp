@@ -269,7 +269,8 @@ void KoDocument::OnPreferences(wxCommandEvent&)
 {
     {
         KoPrefsWindow preferences;
-        preferences.ShowModal();
+        if (preferences.ShowModal() == wxID_OK)
+            preferences.Apply();
     }
     SetFocus();
 }

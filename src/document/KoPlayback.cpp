@@ -1,5 +1,6 @@
 #include "document/KoPlayback.h"
 
+#include "app/KoPrefsWindow.h"
 #include "synth/SynthModel.h"
 #include "view/KoPlaybackCursor.h"
 
@@ -21,7 +22,7 @@ public:
 
 void KoSetupPlayback()
 {
-    SynthModel::SetupSynthModel();
+    SynthModel::SetupSynthModel()->SetMaxPartials(KoPreferredMaxPartials());
     static KoEnginePlaybackCursor cursor;
     if (!KoGetPlaybackCursor())
         KoSetPlaybackCursor(&cursor);

@@ -6,10 +6,14 @@
 #include "app/KoAnalyzeDialog.h"
 #include "app/KoConsole.h"
 #include "app/KoPrefsWindow.h"
+#include "analysis/KoWorkerPool.h"
+#include "synth/SynthModel.h"
 
 #include <wx/bookctrl.h>
+#include <wx/config.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/spinctrl.h>
 
 namespace {
 
@@ -129,6 +133,70 @@ TEST_F(KoAppTest, PreferencesCloseWithoutChangingAnything)
     }
     EXPECT_FALSE(document->IsDirty());
     EXPECT_EQ(Documents().size(), 1u);
+}
+
+// The Analysis page keeps the analysis threads and the partial limit in the
+// configuration store; OK stores them and hands the limit to the engine,
+// Cancel forgets the edits.
+TEST_F(KoAppTest, PreferencesKeepAnalysisThreadsAndThePartialLimit)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    config->DeleteEntry("analysis-threads");
+    config->DeleteEntry("max-partials");
+    KoDocument* document = NewDocument();
+    ASSERT_NE(gSynthControl, nullptr);
+    EXPECT_EQ(gSynthControl->MaxPartials(), SynthModel::kDefaultMaxPartials);
+    EXPECT_EQ(KoPreferredAnalysisThreads(), KoDefaultAnalysisThreads());
+
+    const int cores = int(KoDefaultAnalysisThreads());
+    const int fewer = cores == 1 ? 2 : 1;  // a value that is not the default
+    const int limit = SynthModel::kDefaultMaxPartials;
+    struct Edit {
+        int button;
+        int shownThreads, shownPartials;     // in the fields when the dialog opens
+        int threads, partials;               // typed into the fields
+        long storedThreads, storedPartials;  // then in the store (-1: no entry)
+    };
+    const Edit edits[] = {
+        {wxID_OK, cores, limit, cores, limit, -1, -1},  // unchanged: nothing stored
+        {wxID_CANCEL, cores, limit, 3, 100, -1, -1},
+        {wxID_OK, cores, limit, fewer, 512, fewer, 512},
+        {wxID_OK, fewer, 512, 63, 20000, 63, 20000},
+    };
+    for (const Edit& edit : edits) {
+        int shownThreads = 0, shownPartials = 0;
+        wxTEST_DIALOG(EXPECT_TRUE(Command(document, kCmdPreferences)),
+                      KoExpectDialog<KoPrefsWindow>(edit.button, [&](KoPrefsWindow* dialog) {
+                          auto* threads = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow("analysis-threads"));
+                          auto* partials = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow("max-partials"));
+                          ASSERT_TRUE(threads && partials);
+                          shownThreads = threads->GetValue();
+                          shownPartials = partials->GetValue();
+                          threads->SetValue(edit.threads);
+                          partials->SetValue(edit.partials);
+                      }));
+        EXPECT_EQ(shownThreads, edit.shownThreads) << edit.threads;
+        EXPECT_EQ(shownPartials, edit.shownPartials) << edit.partials;
+        long stored = -1;
+        EXPECT_EQ(config->Read("analysis-threads", &stored) ? stored : -1, edit.storedThreads) << edit.threads;
+        EXPECT_EQ(config->Read("max-partials", &stored) ? stored : -1, edit.storedPartials) << edit.partials;
+    }
+    EXPECT_EQ(KoPreferredAnalysisThreads(), 63u);
+    EXPECT_EQ(KoPreferredMaxPartials(), 20000);
+    EXPECT_EQ(gSynthControl->MaxPartials(), 20000);
+    // A new document's engine set-up reads the store too.
+    gSynthControl->SetMaxPartials(64);
+    NewDocument();
+    EXPECT_EQ(gSynthControl->MaxPartials(), 20000);
+
+    // Values out of range in the store fall back to the defaults.
+    config->Write("analysis-threads", 0L);
+    config->Write("max-partials", 1000000L);
+    EXPECT_EQ(KoPreferredAnalysisThreads(), KoDefaultAnalysisThreads());
+    EXPECT_EQ(KoPreferredMaxPartials(), SynthModel::kDefaultMaxPartials);
+    config->DeleteEntry("analysis-threads");
+    config->DeleteEntry("max-partials");
+    gSynthControl->SetMaxPartials(SynthModel::kDefaultMaxPartials);
 }
 
 TEST_F(KoAppTest, CloseClosesTheDocument)
