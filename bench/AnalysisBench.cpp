@@ -131,23 +131,46 @@ double WallSeconds()
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-// Best wall-clock seconds of the 30 s analysis on one thread and on every
-// core, and of the 60 s sound and its 10 s excerpt on every core.
-unsigned gCores = 1;
-double gWallOneThread = std::numeric_limits<double>::infinity();
-double gWallCores = std::numeric_limits<double>::infinity();
-double gWallCores60 = std::numeric_limits<double>::infinity();
-double gWallCores10 = std::numeric_limits<double>::infinity();
-
-double AnalysisWallSeconds(benchmark::State& state, const std::string& path, unsigned threads)
+double ProcessSeconds()
 {
-    const double start = WallSeconds();
-    KoAnalysisResult result;
-    if (!KoAnalyzeSoundFile(path, kMinimumPitch, result, threads)) {
-        state.SkipWithError("analysis failed");
-        return std::numeric_limits<double>::infinity();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)
+        + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Best wall-clock and CPU (all threads) seconds of an analysis.
+struct AnalysisTimes {
+    double wall = std::numeric_limits<double>::infinity();
+    double cpu = std::numeric_limits<double>::infinity();
+    void Keep(const AnalysisTimes& run)
+    {
+        wall = std::min(wall, run.wall);
+        cpu = std::min(cpu, run.cpu);
     }
-    return WallSeconds() - start;
+    bool Valid() const { return std::isfinite(wall) && std::isfinite(cpu); }
+};
+
+// The 30 s analysis on one thread and on every core, and the 60 s sound and
+// six passes over its 10 s excerpt on every core.
+unsigned gCores = 1;
+AnalysisTimes gOneThread30;
+AnalysisTimes gCores30;
+AnalysisTimes gCores60;
+AnalysisTimes gCoresExcerpt10;
+
+AnalysisTimes TimeAnalyses(benchmark::State& state, const std::string& path, unsigned threads, int times = 1)
+{
+    const double wall = WallSeconds();
+    const double cpu = ProcessSeconds();
+    for (int i = 0; i < times; ++i) {
+        KoAnalysisResult result;
+        if (!KoAnalyzeSoundFile(path, kMinimumPitch, result, threads)) {
+            state.SkipWithError("analysis failed");
+            return AnalysisTimes{};
+        }
+    }
+    return AnalysisTimes{WallSeconds() - wall, ProcessSeconds() - cpu};
 }
 
 // One thread and every core in turn, round after round, so that both see
@@ -160,18 +183,15 @@ void BM_AnalyzeThreadsSideBySide(benchmark::State& state)
     }
     gCores = std::max(2u, KoDefaultAnalysisThreads());
     for (auto _ : state) {
-        gWallOneThread = std::min(gWallOneThread, AnalysisWallSeconds(state, Sounds().dense30, 1));
-        gWallCores = std::min(gWallCores, AnalysisWallSeconds(state, Sounds().dense30, gCores));
-        gWallCores60 = std::min(gWallCores60, AnalysisWallSeconds(state, Sounds().dense60, gCores));
-        double excerpt = 0;
-        for (int pass = 0; pass < 6; ++pass)
-            excerpt += AnalysisWallSeconds(state, Sounds().excerpt10, gCores);
-        gWallCores10 = std::min(gWallCores10, excerpt);
+        gOneThread30.Keep(TimeAnalyses(state, Sounds().dense30, 1));
+        gCores30.Keep(TimeAnalyses(state, Sounds().dense30, gCores));
+        gCores60.Keep(TimeAnalyses(state, Sounds().dense60, gCores));
+        gCoresExcerpt10.Keep(TimeAnalyses(state, Sounds().excerpt10, gCores, 6));
     }
     state.counters["threads"] = double(gCores);
-    state.counters["speedup"] = gWallOneThread / gWallCores;
+    state.counters["speedup"] = gOneThread30.wall / gCores30.wall;
 }
-BENCHMARK(BM_AnalyzeThreadsSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AnalyzeThreadsSideBySide)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The floor: the FFTs of the 30 s analysis (one per hop) and nothing else,
 // each on a fresh windowed frame as the analysis does it.
@@ -277,17 +297,20 @@ int main(int argc, char** argv)
     if (std::isfinite(gAnalysis30))
         std::printf("RATIO audio seconds analysed per CPU second, 30 s dense sound (goal >= 50): %.3f\n",
                     30.0 / gAnalysis30);
-    if (std::isfinite(gWallOneThread) && std::isfinite(gWallCores)) {
+    if (gOneThread30.Valid() && gCores30.Valid()) {
         std::printf("RATIO analysis speed-up, %u threads over 1, wall clock, 30 s dense sound (goal >= 1.7 on 2 cores): "
                     "%.3f  (%.3f s / %.3f s)\n",
-                    gCores, gWallOneThread / gWallCores, gWallOneThread, gWallCores);
+                    gCores, gOneThread30.wall / gCores30.wall, gOneThread30.wall, gCores30.wall);
         std::printf("RATIO audio seconds analysed per wall-clock second, %u threads, 30 s dense sound (goal >= 80): %.3f\n",
-                    gCores, 30.0 / gWallCores);
+                    gCores, 30.0 / gCores30.wall);
+        std::printf("RATIO CPU seconds of all threads, %u threads over 1, 30 s dense sound (the cost of sharing): "
+                    "%.3f  (%.3f s / %.3f s)\n",
+                    gCores, gCores30.cpu / gOneThread30.cpu, gCores30.cpu, gOneThread30.cpu);
     }
-    if (std::isfinite(gWallCores60) && std::isfinite(gWallCores10))
+    if (gCores60.Valid() && gCoresExcerpt10.Valid())
         std::printf("RATIO cost per audio second, 60 s sound over its 10 s excerpt, %u threads, wall clock "
                     "(goal <= 1.2): %.3f\n",
-                    gCores, gWallCores60 / gWallCores10);
+                    gCores, gCores60.wall / gCoresExcerpt10.wall);
     if (std::isfinite(gAnalysis30) && std::isfinite(gAtsa30))
         std::printf("RATIO analysis CPU over atsa CPU, same 30 s sound (goal <= 1.0): %.3f  (%.3f s / %.3f s)\n",
                     gAnalysis30 / gAtsa30, gAnalysis30, gAtsa30);

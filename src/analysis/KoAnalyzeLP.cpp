@@ -7,6 +7,7 @@
 #include "base/KoProgress.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -112,18 +113,169 @@ bool ReadMonoWindow(SNDFILE* sound, int64_t start, unsigned length, unsigned cha
 
 namespace {
 
-// Live tracks per unit of the frame's parallel work: enough that a unit
+// Live tracks per unit of a frame's parallel work: enough that a unit
 // outweighs taking it, few enough that threads share a frame evenly. Fixed,
 // so the work is cut the same way whatever the number of threads.
 constexpr size_t kTracksPerUnit = 16;
+// Frames in flight: the one being finished, the one being tracked, the next
+// (its peaks) and the one after (its samples).
+constexpr unsigned kFrameSlots = 4;
 
 // One analysis frame on its way through the loop: its samples, then its
-// peaks.
+// peaks, then its tracking.
 struct FrameSlot {
     std::vector<float> mono;
     std::vector<MagPeak> peaks;
     bool read = false;      // mono holds the frame's samples
     bool analysed = false;  // peaks holds the frame's peaks
+};
+
+// The frame loop of AnalyzeAndTrack. The tracking of a frame is cut in two:
+// the choices of its live tracks (their predictions, the bulk of the
+// analysis) and the settling of claims, births and ends. Each frame's
+// parallel section settles the previous frame, computes the next frame's
+// peaks, and then makes this frame's choices; meanwhile the calling thread
+// reads the samples of the frame after next. With one thread the same steps
+// run in the same order on the calling thread, without reading ahead.
+class FrameLoop {
+public:
+    FrameLoop(unsigned windowLength, unsigned hopSize, unsigned sampleRate, unsigned frameCount, SNDFILE* sound,
+              unsigned channels, unsigned firstFrame, unsigned totalFrames, KoFramePeaks& framePeaks,
+              KoPartialTracker& tracker, KoWorkerPool& pool)
+        : mWindowLength(windowLength), mHopSize(hopSize), mSampleRate(sampleRate), mFrameCount(frameCount),
+          mSound(sound), mChannels(channels), mFirstFrame(firstFrame), mTotalFrames(totalFrames),
+          mFramePeaks(framePeaks), mTracker(tracker), mPool(pool),
+          mReadAhead(pool.Threads() > 1 ? 2 : 0),
+          mReadBuffer(std::max<size_t>(1, std::min<size_t>(windowLength, kReadBufferSamples / channels)) * channels)
+    {
+        for (FrameSlot& slot : mSlots)
+            slot.mono.resize(windowLength);
+    }
+
+    // True when every frame was tracked; false, logged, on a cancel or a
+    // read failure, with the frames before it tracked.
+    bool Run()
+    {
+        for (unsigned m = 0; m < mFrameCount; ++m) {
+            if (!SetReadProgress(int64_t(m), int64_t(mFrameCount), false)) {
+                FinishPending();
+                KoLog("Cancelled");
+                return false;
+            }
+            FrameSlot& current = Slot(m);
+            if (!current.read && !Read(m)) {
+                FinishPending();
+                KoLog("Read file failed!");
+                return false;
+            }
+            if (!current.analysed) {
+                mFramePeaks.Compute(current.mono.data(), 0, current.peaks);
+                current.analysed = true;
+            }
+            if (mReadAhead > 0 && m + 1 < mFrameCount && !Slot(m + 1).read)
+                Read(m + 1);
+            Section(m);
+        }
+        FinishPending();
+        return true;
+    }
+
+private:
+    FrameSlot& Slot(unsigned m) { return mSlots[m % kFrameSlots]; }
+
+    // The frame's centre, seconds.
+    float Time(unsigned m) const
+    {
+        return float(double(mFirstFrame + int64_t(m) * mHopSize) / double(mSampleRate));
+    }
+
+    // Reads frame m's samples into its slot, unless a frame before it failed
+    // to read. Calling thread only.
+    bool Read(unsigned m)
+    {
+        FrameSlot& slot = Slot(m);
+        slot.analysed = false;
+        slot.read = false;
+        if (mReadFailed)
+            return false;
+        const int64_t position = int64_t(mFirstFrame) + int64_t(m) * mHopSize;
+        slot.read = ReadMonoWindow(mSound, position - (mWindowLength - 1) / 2, mWindowLength, mChannels, mFirstFrame,
+                                   mTotalFrames, mReadBuffer, slot.mono.data());
+        mReadFailed = !slot.read;
+        return slot.read;
+    }
+
+    // Settles the claims, births and ends of the frame whose choices were
+    // made last.
+    void FinishPending()
+    {
+        if (mPending < 0)
+            return;
+        const unsigned frame = unsigned(mPending);
+        mTracker.FinishFrame(Slot(frame).peaks, int(frame), Time(frame));
+        Slot(frame).read = false;
+        mPending = -1;
+    }
+
+    void Section(unsigned m)
+    {
+        FrameSlot& current = Slot(m);
+        FrameSlot* next = m + 1 < mFrameCount && Slot(m + 1).read && !Slot(m + 1).analysed ? &Slot(m + 1) : nullptr;
+        const unsigned after = m + 2;
+        const bool readAfter = mReadAhead > 1 && after < mFrameCount && !Slot(after).read;
+        // Settling the previous frame starts a track for each of its
+        // unclaimed peaks at most.
+        const size_t mostTracks = mTracker.Tracks().size() + (mPending >= 0 ? Slot(unsigned(mPending)).peaks.size() : 0);
+        const size_t units = 2 + (mostTracks + kTracksPerUnit - 1) / kTracksPerUnit;
+        std::atomic<bool> settled{false};
+        size_t tracks = 0;  // written before `settled`, read after
+
+        mPool.Run(
+            units,
+            [&](size_t unit, unsigned thread) {
+                if (unit == 0) {
+                    // Set on every way out, so that no unit waits forever.
+                    struct Settled {
+                        std::atomic<bool>& flag;
+                        ~Settled() { flag.store(true, std::memory_order_release); }
+                    } settledOnExit{settled};
+                    FinishPending();
+                    tracks = mTracker.BeginFrame();
+                } else if (unit == 1) {
+                    if (next) {
+                        mFramePeaks.Compute(next->mono.data(), thread, next->peaks);
+                        next->analysed = true;
+                    }
+                } else {
+                    KoWaitForFlag(settled);
+                    const size_t first = (unit - 2) * kTracksPerUnit;
+                    if (first < tracks)
+                        mTracker.ChooseTracks(current.peaks, int(m), first, std::min(tracks, first + kTracksPerUnit));
+                }
+            },
+            [&] {
+                if (readAfter)
+                    Read(after);
+            });
+        mPending = m;
+    }
+
+    const unsigned mWindowLength;
+    const unsigned mHopSize;
+    const unsigned mSampleRate;
+    const unsigned mFrameCount;
+    SNDFILE* const mSound;
+    const unsigned mChannels;
+    const unsigned mFirstFrame;
+    const unsigned mTotalFrames;
+    KoFramePeaks& mFramePeaks;
+    KoPartialTracker& mTracker;
+    KoWorkerPool& mPool;
+    const unsigned mReadAhead;  // frames read before their turn
+    std::vector<float> mReadBuffer;
+    FrameSlot mSlots[kFrameSlots];
+    int64_t mPending = -1;  // the frame whose choices wait to be settled; -1: none
+    bool mReadFailed = false;
 };
 
 }
@@ -144,72 +296,15 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, floa
         return false;
     }
     KoLog("Window sum is %f", framePeaks.WindowSum());
-    const unsigned half = (windowLength - 1) / 2;
 
     // Every buffer is made here, once; the frame loop allocates only when the
     // peak or track lists outgrow their capacity.
-    const size_t chunkFrames = std::max<size_t>(1, std::min<size_t>(windowLength, kReadBufferSamples / channels));
-    std::vector<float> readBuffer(chunkFrames * channels);
-    FrameSlot slots[2];
-    for (FrameSlot& slot : slots)
-        slot.mono.resize(windowLength);
     KoPartialTracker tracker(output, hopSize, sampleRate);
     KoWorkerPool pool(threads);
-
-    // Frame m is tracked while the next frame's peaks are computed: with
-    // more than one thread its samples are read one frame ahead. Reading,
-    // progress and the log stay on this thread.
-    const bool readAhead = threads > 1;
-    auto read = [&](unsigned m, FrameSlot& slot) {
-        const int64_t position = int64_t(firstFrame) + int64_t(m) * hopSize;
-        slot.analysed = false;
-        slot.read = ReadMonoWindow(sound, position - half, windowLength, channels, firstFrame, totalFrames,
-                                   readBuffer, slot.mono.data());
-        return slot.read;
-    };
-    bool nextFailed = false;
-    for (unsigned m = 0; m < frameCount; ++m) {
-        if (!SetReadProgress(int64_t(m), int64_t(frameCount), false)) {
-            KoLog("Cancelled");
-            return false;
-        }
-        FrameSlot& current = slots[m % 2];
-        if (nextFailed || (!current.read && !read(m, current))) {
-            KoLog("Read file failed!");
-            return false;
-        }
-        if (!current.analysed) {
-            framePeaks.Compute(current.mono.data(), 0, current.peaks);
-            current.analysed = true;
-        }
-        FrameSlot* next = nullptr;
-        if (readAhead && m + 1 < frameCount) {
-            next = &slots[(m + 1) % 2];
-            if (!read(m + 1, *next)) {
-                nextFailed = true;
-                next = nullptr;
-            }
-        }
-
-        // Unit 0 computes the next frame's peaks; the others choose the
-        // peaks of this frame for kTracksPerUnit live tracks each.
-        const size_t tracks = tracker.BeginFrame();
-        const size_t trackUnits = (tracks + kTracksPerUnit - 1) / kTracksPerUnit;
-        pool.Run(1 + trackUnits, [&](size_t unit, unsigned thread) {
-            if (unit == 0) {
-                if (next) {
-                    framePeaks.Compute(next->mono.data(), thread, next->peaks);
-                    next->analysed = true;
-                }
-                return;
-            }
-            const size_t first = (unit - 1) * kTracksPerUnit;
-            tracker.ChooseTracks(current.peaks, int(m), first, std::min(tracks, first + kTracksPerUnit));
-        });
-        const float time = float(double(firstFrame + int64_t(m) * hopSize) / double(sampleRate));
-        tracker.FinishFrame(current.peaks, int(m), time);
-        current.read = false;
-    }
+    FrameLoop loop(windowLength, hopSize, sampleRate, frameCount, sound, channels, firstFrame, totalFrames, framePeaks,
+                   tracker, pool);
+    if (!loop.Run())
+        return false;
     // No masking stage withholds peaks from the tracker.
     const int maskedPeaks = 0;
     KoLog("Masked peak count is %d", maskedPeaks);

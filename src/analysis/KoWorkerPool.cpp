@@ -38,9 +38,10 @@ KoWorkerPool::~KoWorkerPool()
         worker.join();
 }
 
-void KoWorkerPool::RunUnits(size_t units, Call call, void* context)
+void KoWorkerPool::RunUnits(size_t units, Call call, void* context, FirstCall first, void* firstContext)
 {
     if (mWorkers.empty() || units <= 1) {
+        first(firstContext);
         for (size_t unit = 0; unit < units; ++unit)
             call(context, unit, 0);
         return;
@@ -57,6 +58,7 @@ void KoWorkerPool::RunUnits(size_t units, Call call, void* context)
 
     std::exception_ptr error;
     try {
+        first(firstContext);
         TakeUnits(0);
     } catch (...) {
         error = std::current_exception();
@@ -122,6 +124,16 @@ void KoWorkerPool::WorkerLoop(unsigned thread)
         }
         if (last)
             mIdle.notify_one();
+    }
+}
+
+void KoWaitForFlag(const std::atomic<bool>& flag)
+{
+    for (int poll = 0; !flag.load(std::memory_order_acquire); ++poll) {
+        if (poll < kSpinPolls)
+            Relax();
+        else
+            std::this_thread::yield();
     }
 }
 
