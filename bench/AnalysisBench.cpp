@@ -75,17 +75,31 @@ const ReferenceSounds& Sounds()
     return sounds;
 }
 
-double ThreadSeconds()
+// Seconds on a clock: CLOCK_THREAD_CPUTIME_ID for this thread's CPU time,
+// CLOCK_MONOTONIC for the wall clock.
+double ClockSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
 }
 
-double ChildrenSeconds()
+double ThreadSeconds()
+{
+    return ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+
+double WallSeconds()
+{
+    return ClockSeconds(CLOCK_MONOTONIC);
+}
+
+// CPU seconds, user and system, of RUSAGE_SELF (every thread of this
+// process) or RUSAGE_CHILDREN (the programs it ran and waited for).
+double UsageSeconds(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
+    getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)
         + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
@@ -124,21 +138,6 @@ void BM_Analyze30s(benchmark::State& state)
 }
 BENCHMARK(BM_Analyze30s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-double WallSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
-}
-
-double ProcessSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)
-        + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
 // Best wall-clock and CPU (all threads) seconds of an analysis.
 struct AnalysisTimes {
     double wall = std::numeric_limits<double>::infinity();
@@ -162,7 +161,7 @@ AnalysisTimes gCoresExcerpt10;
 AnalysisTimes TimeAnalyses(benchmark::State& state, const std::string& path, unsigned threads, int times = 1)
 {
     const double wall = WallSeconds();
-    const double cpu = ProcessSeconds();
+    const double cpu = UsageSeconds(RUSAGE_SELF);
     for (int i = 0; i < times; ++i) {
         KoAnalysisResult result;
         if (!KoAnalyzeSoundFile(path, kMinimumPitch, result, threads)) {
@@ -170,7 +169,7 @@ AnalysisTimes TimeAnalyses(benchmark::State& state, const std::string& path, uns
             return AnalysisTimes{};
         }
     }
-    return AnalysisTimes{WallSeconds() - wall, ProcessSeconds() - cpu};
+    return AnalysisTimes{WallSeconds() - wall, UsageSeconds(RUSAGE_SELF) - cpu};
 }
 
 // One thread and every core in turn, round after round, so that both see
@@ -227,13 +226,13 @@ void BM_Atsa30s(benchmark::State& state)
     }
     const std::string out = Sounds().File("dense30.ats");
     for (auto _ : state) {
-        const double start = ChildrenSeconds();
+        const double start = UsageSeconds(RUSAGE_CHILDREN);
         if (!Run("atsa " + KoShellQuote(Sounds().dense30) + " " + KoShellQuote(out) + " -l 32.46 -c 4 -h 0.1885 -F 1",
                  out + ".log")) {
             state.SkipWithError("atsa failed");
             return;
         }
-        const double seconds = ChildrenSeconds() - start;
+        const double seconds = UsageSeconds(RUSAGE_CHILDREN) - start;
         gAtsa30 = std::min(gAtsa30, seconds);
         state.SetIterationTime(seconds);
     }
