@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 // Analysis speed on a dense reference sound made here with sox (see
 // KoMakeDenseSound): three harmonic tones with vibrato plus white noise 40 dB
@@ -172,6 +174,38 @@ AnalysisTimes TimeAnalyses(benchmark::State& state, const std::string& path, uns
     return AnalysisTimes{WallSeconds() - wall, UsageSeconds(RUSAGE_SELF) - cpu};
 }
 
+// The ceiling the machine offers at the moment: the same number of track
+// predictions on one thread and shared among `threads` threads that never
+// wait for one another. Wall-clock seconds.
+double IndependentPredictionSeconds(unsigned threads)
+{
+    constexpr int kPredictions = 400000;
+    auto predict = [](int count) {
+        Ko_Par partial(4, 0);
+        for (int i = 0; i < 100; ++i) {
+            const float point[4] = {0.01f * float(i), 440.0f + 5.0f * std::sin(0.4f * float(i)), 0.1f, 0.0f};
+            partial.AppendElem(point, 4);
+        }
+        PartialTrack track;
+        track.partial = &partial;
+        float out[2];
+        for (int i = 0; i < count; ++i) {
+            PredictNextPoints(track, out, 1);
+            benchmark::DoNotOptimize(out[0]);
+        }
+    };
+    const double start = WallSeconds();
+    std::vector<std::thread> others;
+    for (unsigned thread = 1; thread < threads; ++thread)
+        others.emplace_back(predict, kPredictions / int(threads));
+    predict(kPredictions / int(threads));
+    for (std::thread& other : others)
+        other.join();
+    return WallSeconds() - start;
+}
+double gIndependentOne = std::numeric_limits<double>::infinity();
+double gIndependentCores = std::numeric_limits<double>::infinity();
+
 // One thread and every core in turn, round after round, so that both see
 // the same load from the rest of the machine; each keeps its best round.
 void BM_AnalyzeThreadsSideBySide(benchmark::State& state)
@@ -186,6 +220,8 @@ void BM_AnalyzeThreadsSideBySide(benchmark::State& state)
         gCores30.Keep(TimeAnalyses(state, Sounds().dense30, gCores));
         gCores60.Keep(TimeAnalyses(state, Sounds().dense60, gCores));
         gCoresExcerpt10.Keep(TimeAnalyses(state, Sounds().excerpt10, gCores, 6));
+        gIndependentOne = std::min(gIndependentOne, IndependentPredictionSeconds(1));
+        gIndependentCores = std::min(gIndependentCores, IndependentPredictionSeconds(gCores));
     }
     state.counters["threads"] = double(gCores);
     state.counters["speedup"] = gOneThread30.wall / gCores30.wall;
@@ -302,6 +338,9 @@ int main(int argc, char** argv)
                     gCores, gOneThread30.wall / gCores30.wall, gOneThread30.wall, gCores30.wall);
         std::printf("RATIO audio seconds analysed per wall-clock second, %u threads, 30 s dense sound (goal >= 80): %.3f\n",
                     gCores, 30.0 / gCores30.wall);
+        std::printf("RATIO the machine's speed-up for work that never waits, %u threads over 1, wall clock "
+                    "(the ceiling of the analysis's): %.3f\n",
+                    gCores, gIndependentOne / gIndependentCores);
         std::printf("RATIO CPU seconds of all threads, %u threads over 1, 30 s dense sound (the cost of sharing): "
                     "%.3f  (%.3f s / %.3f s)\n",
                     gCores, gCores30.cpu / gOneThread30.cpu, gCores30.cpu, gOneThread30.cpu);
