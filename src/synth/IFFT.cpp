@@ -1,6 +1,7 @@
 #include "synth/IFFT.h"
 
 #include "analysis/KoFFT.h"
+#include "synth/KoFastSinCos.h"
 
 #include <algorithm>
 #include <atomic>
@@ -285,7 +286,13 @@ void synthesize_sinusoids_with_noise(const float* frequencies, const float* phas
     std::memset(spectrumImag, 0, sizeof(float) * size_t(N));
     NoiseStarts noiseStarts(count);
 
+    // The phases' cosines and sines, a batch at a time.
+    constexpr int kBatch = 64;
+    float cosines[kBatch];
+    float sines[kBatch];
     for (int i = 0; i < count; ++i) {
+        if (i % kBatch == 0)
+            KoFastSinCos(phases + i, std::min(kBatch, count - i), cosines, sines);
         const float a = amplitudes[i];
         if (!(a > 0.0f) || !std::isfinite(frequencies[i]))
             continue;
@@ -301,8 +308,8 @@ void synthesize_sinusoids_with_noise(const float* frequencies, const float* phas
 
         const float halfAmplitude = sineAmplitude * 0.5f;
         if (halfAmplitude > 0.0f) {
-            const float c = std::cos(phases[i]);
-            const float s = std::sin(phases[i]);
+            const float c = cosines[i % kBatch];
+            const float s = sines[i % kBatch];
             const int d = int(0.5f + float(O) * (float(k0) - f));
             AddSinusoid(spectrumReal, spectrumImag, tableReal, tableImag, k0, d, halfAmplitude * c,
                         halfAmplitude * s, O, K, tableCentre, half);

@@ -60,7 +60,8 @@ void fill_tri_window(float* tri, int N);
 // and applies the triangle. N floats.
 void fill_inverse_window(float* inv, int N, const float* tri);
 
-// Renders one block. frequencies (bins), phases (radians), amplitudes
+// Renders one block (the phases' cosines and sines within 2^-23, see
+// KoFastSinCos). frequencies (bins), phases (radians), amplitudes
 // (linear) and noises (noise share, 0 ... 1) hold `count` values each;
 // sinusoids with amplitude <= 0 are skipped. spectrumReal/spectrumImag are N
 // floats of work space (pass fft.Real() and fft.Imag() to transform without

@@ -25,16 +25,13 @@ constexpr double kPhaseFoldLimit = 10000.0;  // radians
 // Values of one point the engine reads; wider partials are not played.
 constexpr int kMaxPointWidth = 64;
 
-// Orders candidates from loudest to quietest; of equal ones the earlier in
-// the time slot comes first. As a heap's ordering it keeps the quietest
-// candidate on top.
-struct Louder {
-    template <typename Candidate>
-    bool operator()(const Candidate& a, const Candidate& b) const
-    {
-        return a.loudness > b.loudness || (a.loudness == b.loudness && a.order < b.order);
-    }
-};
+// Whether rank a comes before rank b: louder, or as loud and earlier in the
+// time slot.
+template <typename Rank>
+bool Louder(const Rank& a, const Rank& b)
+{
+    return a.loudness > b.loudness || (a.loudness == b.loudness && a.order < b.order);
+}
 
 // Releases the set's lock on every path out of the locked section.
 class TryLockedSet {
@@ -111,6 +108,8 @@ bool SynthModel::AllocateBlockBuffers()
     if (mMaxPartials != mMaxPartialsSetting) {
         const int count = mMaxPartialsSetting;
         mCandidates = std::make_unique<Candidate[]>(size_t(count));
+        mRanks = std::make_unique<Rank[]>(size_t(count));
+        mQuietestFirst = std::make_unique<uint32_t[]>(size_t(count));
         for (auto* array : {&mFrequencies, &mPhases, &mAmplitudes, &mNoises})
             *array = std::make_unique<float[]>(size_t(count));
         const int slots = PhaseTableSlotsFor(count);
@@ -199,25 +198,33 @@ void SynthModel::LogRunFigures() const
     KoLog("Maximum computed partials: %d", MaxComputed());
 }
 
-// Keeps `candidate` among the `count` gathered ones if it is louder than the
-// quietest of them, which it replaces. The first call turns the full list
-// into a heap with the quietest on top; the list stays in slot order until
-// the limit is reached. Returns the number gathered.
-int SynthModel::KeepLoudest(const Candidate& candidate, int count, bool* heapBuilt)
+// Keeps `candidate` among the `count` gathered ones if it comes before the
+// quietest of them, whose place it takes. At the limit the first call makes
+// a heap of the positions with the quietest on top; the candidates stay in
+// slot order until the limit is reached. Returns the number gathered.
+int SynthModel::KeepLoudest(const Candidate& candidate, Rank rank, int count, bool* heapBuilt)
 {
-    Candidate* first = mCandidates.get();
     if (count < mMaxPartials) {
-        first[count] = candidate;
+        mCandidates[count] = candidate;
+        mRanks[count] = rank;
         return count + 1;
     }
+    uint32_t* heap = mQuietestFirst.get();
+    const Rank* ranks = mRanks.get();
+    // A heap keeps its "greatest" on top: here, the quietest.
+    auto quieter = [ranks](uint32_t a, uint32_t b) { return Louder(ranks[a], ranks[b]); };
     if (!*heapBuilt) {
-        std::make_heap(first, first + count, Louder());
+        for (int i = 0; i < count; ++i)
+            heap[i] = uint32_t(i);
+        std::make_heap(heap, heap + count, quieter);
         *heapBuilt = true;
     }
-    if (Louder()(candidate, first[0])) {
-        std::pop_heap(first, first + count, Louder());
-        first[count - 1] = candidate;
-        std::push_heap(first, first + count, Louder());
+    if (Louder(rank, ranks[heap[0]])) {
+        std::pop_heap(heap, heap + count, quieter);
+        const uint32_t position = heap[count - 1];
+        mCandidates[position] = candidate;
+        mRanks[position] = rank;
+        std::push_heap(heap, heap + count, quieter);
     }
     return count;
 }
@@ -254,10 +261,10 @@ int SynthModel::GatherPartials(float t, size_t slotIndex, float frequencyScale)
         if (!KoHintedInterpAllValues(*partial, t, &last.point, values, selectedOnly))
             continue;
         const float amplitude = values[kParAmplitude];
-        const Candidate candidate{amplitude > 0.0f ? amplitude : 0.0f, uint32_t(order), index,
-                                  values[kParFrequency], amplitude,
+        const Candidate candidate{index, values[kParFrequency], amplitude,
                                   width > kParNoise ? values[kParNoise] : 0.0f, last};
-        count = KeepLoudest(candidate, count, &heapBuilt);
+        count = KeepLoudest(candidate, Rank{amplitude > 0.0f ? amplitude : 0.0f, uint32_t(order)}, count,
+                            &heapBuilt);
         ++alive;
     }
     const int rendered = AdvancePhases(count, frequencyScale);

@@ -134,19 +134,22 @@ public:
 private:
     // One partial alive at the block's time, before the limit is applied.
     struct Candidate {
-        float loudness;      // interpolated amplitude; 0 when not positive
-        uint32_t order;      // position in the time slot
         uint32_t index;      // partial index in the set
         float frequency;     // Hz
         float amplitude;     // linear
         float noise;         // noise share
         freqPhaseInfo last;  // from the previous block (zeros when it did not play), point updated
     };
+    // What decides between candidates: the louder wins, then the earlier.
+    struct Rank {
+        float loudness;  // interpolated amplitude; 0 when not positive
+        uint32_t order;  // position in the time slot
+    };
 
     int Stop(const char* status);
     bool AllocateBlockBuffers();
     int GatherPartials(float t, size_t slotIndex, float frequencyScale);
-    int KeepLoudest(const Candidate& candidate, int count, bool* heapBuilt);
+    int KeepLoudest(const Candidate& candidate, Rank rank, int count, bool* heapBuilt);
     int AdvancePhases(int count, float frequencyScale);
 
     bool mInitialized = false;
@@ -160,7 +163,12 @@ private:
     int mMaxPartials = 0;  // what the buffers below hold; changed only by Init
 
     std::unique_ptr<KoFFT> mFFT;
-    std::unique_ptr<Candidate[]> mCandidates;  // mMaxPartials
+    // The partials gathered for a block, mMaxPartials each: the candidates,
+    // their ranks, and (once there are more than the limit) a heap of
+    // candidate positions with the quietest on top.
+    std::unique_ptr<Candidate[]> mCandidates;
+    std::unique_ptr<Rank[]> mRanks;
+    std::unique_ptr<uint32_t[]> mQuietestFirst;
     // Kernel inputs for one block, mMaxPartials each.
     std::unique_ptr<float[]> mFrequencies;  // bins
     std::unique_ptr<float[]> mPhases;       // radians at the block's first sample
