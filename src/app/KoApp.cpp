@@ -7,6 +7,7 @@
 #include "app/KoFileChooser.h"
 #include "app/KoMenus.h"
 #include "app/KoProgressDialog.h"
+#include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoDocument.h"
@@ -84,6 +85,11 @@ wxBEGIN_EVENT_TABLE(KoApp, wxApp)
     EVT_MENU(kCmdNew, KoApp::OnNew)
     EVT_MENU(kCmdOpen, KoApp::OnOpen)
     EVT_MENU(kCmdAnalyze, KoApp::OnAnalyze)
+    EVT_MENU(kCmdShowTools, KoApp::OnShowToolWindow)
+    EVT_MENU(kCmdShowTransport, KoApp::OnShowTransportWindow)
+    EVT_MENU(kCmdShowStatus, KoApp::OnShowStatusWindow)
+    EVT_MENU(kCmdShowInfo, KoApp::OnShowInfoWindow)
+    EVT_MENU(kCmdShowConsole, KoApp::OnShowConsole)
 wxEND_EVENT_TABLE()
 
 KoApp& KoGetApp()
@@ -100,6 +106,8 @@ bool KoApp::OnInit()
     KoInstallReporting();
     if (!wxConfigBase::Get(false))
         wxConfigBase::Set(wxConfigBase::Create());
+    KoShellHooks::documentsChanged = &KoApp::UpdateNoDocumentFrame;
+    KoShellHooks::closeSharedWindows = &KoApp::CloseExtras;
 
     // SIGTERM quits as the operating system's quit event would: every
     // document is offered for saving and the configuration is written. A

@@ -1,8 +1,8 @@
 #include "document/KoDocument.h"
 
-#include "app/KoApp.h"
 #include "app/KoCommandIds.h"
 #include "app/KoMenus.h"
+#include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoDocumentLogic.h"
@@ -12,6 +12,7 @@
 #include "view/KoScroller.h"
 #include "view/KoView.h"
 
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -161,17 +162,6 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
     ScrollToStart();
     mView->SetPartials(mPartials.get());
 
-    // New, Open, Analyze and the floating windows are the application's.
-    KoApp& app = KoGetApp();
-    Bind(wxEVT_MENU, &KoApp::OnNew, &app, kCmdNew);
-    Bind(wxEVT_MENU, &KoApp::OnOpen, &app, kCmdOpen);
-    Bind(wxEVT_MENU, &KoApp::OnAnalyze, &app, kCmdAnalyze);
-    Bind(wxEVT_MENU, &KoApp::OnShowToolWindow, &app, kCmdShowTools);
-    Bind(wxEVT_MENU, &KoApp::OnShowTransportWindow, &app, kCmdShowTransport);
-    Bind(wxEVT_MENU, &KoApp::OnShowStatusWindow, &app, kCmdShowStatus);
-    Bind(wxEVT_MENU, &KoApp::OnShowInfoWindow, &app, kCmdShowInfo);
-    Bind(wxEVT_MENU, &KoApp::OnShowConsole, &app, kCmdShowConsole);
-
     mUndoManager = std::make_unique<KoUndoManager>(this);
     KoSetupPlayback();
 
@@ -295,7 +285,7 @@ int KoDocument::WindowListAdd(KoDocument* document)
         return active;
     sAllDocuments.Add(document);
     sWindowList.Add(document);
-    KoApp::UpdateNoDocumentFrame();
+    KoShellHooks::DocumentsChanged();
     return static_cast<int>(sWindowList.size()) - 1;
 }
 
@@ -308,7 +298,7 @@ int KoDocument::WindowListRemove(KoDocument* document)
     const int position = sWindowList.Index(document);
     if (position >= 0)
         sWindowList.RemoveAt(position);
-    KoApp::UpdateNoDocumentFrame();
+    KoShellHooks::DocumentsChanged();
     return position;
 }
 

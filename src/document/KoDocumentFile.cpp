@@ -4,11 +4,11 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoApp.h"
 #include "app/KoCommandIds.h"
 #include "app/KoFileChooser.h"
 #include "app/KoPrefsWindow.h"
 #include "app/KoProgressDialog.h"
+#include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
 #include "base/KoErrorBox.h"
 #include "base/KoLog.h"
@@ -250,7 +250,7 @@ bool KoDocument::DoQuit()
         if (!document->Close(false) || sAllDocuments.Index(document) >= 0)
             return false;
     }
-    KoApp::CloseExtras();
+    KoShellHooks::CloseSharedWindows();
     return true;
 }
 
