@@ -6,6 +6,7 @@
 #include "app/KoConsole.h"
 #include "app/KoFileChooser.h"
 #include "app/KoMenus.h"
+#include "app/KoOperationGate.h"
 #include "app/KoProgressDialog.h"
 #include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
@@ -209,6 +210,7 @@ void KoApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxE
 bool KoApp::ProcessIdle()
 {
     try {
+        KoRunDeferredActions();
         return wxApp::ProcessIdle();
     } catch (...) {
         KoReportCurrentException();
@@ -363,7 +365,8 @@ bool KoApp::DoAnalyzeDialog(const wxString* path)
 
 void KoApp::OnKeyDown(wxKeyEvent& event)
 {
-    if (KoDocument::sCurrentDocument)
+    // Keys typed into a progress dialog belong to it alone.
+    if (KoDocument::sCurrentDocument && !KoOperationRunning())
         KoDocument::sCurrentDocument->OnKeyDown(event);
     else
         event.Skip();

@@ -78,6 +78,10 @@ public:
     bool DoSaveAs(const wxString& path, int kind, bool copy);
     bool DoSave();
     bool DoExport();
+    // Saves a copy of the document to the recovery folder beside the user's
+    // settings and logs where; for a window that must close with unsaved
+    // changes. Whether the copy was written.
+    bool SaveRecoveryCopy();
     bool DoAnalyze(const wxString& path, float minimumPitch);
     // Closes every document, most recently active first, stopping at the
     // first that refuses; then the floating windows. Whether all closed.

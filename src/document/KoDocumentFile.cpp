@@ -6,6 +6,7 @@
 
 #include "app/KoCommandIds.h"
 #include "app/KoFileChooser.h"
+#include "app/KoOperationGate.h"
 #include "app/KoPrefsWindow.h"
 #include "app/KoProgressDialog.h"
 #include "app/KoShellHooks.h"
@@ -16,8 +17,11 @@
 #include "document/KoDocumentLogic.h"
 #include "document/KoPlayback.h"
 
+#include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+#include <wx/weakref.h>
 
 #include <string>
 #include <utility>
@@ -221,30 +225,73 @@ void KoDocument::RunImport()
 
 void KoDocument::OnCloseWindow(wxCloseEvent& event)
 {
+    if (KoOperationRunning()) {
+        // The operation in progress may be using this window: the close
+        // waits until it has unwound.
+        wxWeakRef<KoDocument> self(this);
+        if (event.CanVeto()) {
+            event.Veto();
+            KoRunWhenNoOperation([self] {
+                if (self)
+                    self->Close(false);
+            });
+        } else {
+            if (mDirty)
+                SaveRecoveryCopy();
+            Hide();
+            KoRunWhenNoOperation([self] {
+                if (self)
+                    self->Destroy();
+            });
+        }
+        return;
+    }
     KoStopPlayback(mPartials.get());
     if (mDirty) {
         Raise();
         const int answer = ShowMessageDialog("Save changes to document " + Quoted(GetTitle()) + " before closing?",
                                              " ", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-        if (answer == kButtonCancel && event.CanVeto()) {
-            event.Veto();
-            return;
-        }
+        bool keep = answer == kButtonCancel;
         if (answer == kButtonYes) {
             wxString path = mSavePath;
             if (path.empty())
                 path = DoSavePanel(false, kSaveNative);
-            if ((path.empty() || !SaveWithProgress(path, kSaveNative, false)) && event.CanVeto()) {
+            keep = path.empty() || !SaveWithProgress(path, kSaveNative, false);
+        }
+        if (keep) {
+            if (event.CanVeto()) {
                 event.Veto();
                 return;
             }
+            // The window goes whatever the answer: its changes do not.
+            SaveRecoveryCopy();
         }
     }
     Destroy();
 }
 
+bool KoDocument::SaveRecoveryCopy()
+{
+    const wxString folder = wxStandardPaths::Get().GetUserConfigDir() + "/.KORVO-recovery";
+    wxString name = GetTitle();
+    name.Replace("/", "_");
+    const wxString path = folder + "/" + name + wxDateTime::Now().Format("-%Y%m%d-%H%M%S") + ".sdif";
+    if (!wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL) || !DoSaveAs(path, kSaveNative, true)) {
+        KoLog("The unsaved changes of \"%s\" are lost: no recovery file could be written in %s",
+              KoStd(GetTitle()).c_str(), KoStd(folder).c_str());
+        return false;
+    }
+    KoLog("The unsaved changes of \"%s\" were saved to %s", KoStd(GetTitle()).c_str(), KoStd(path).c_str());
+    return true;
+}
+
 bool KoDocument::DoQuit()
 {
+    // The documents wait for the operation in progress to unwind.
+    if (KoOperationRunning()) {
+        KoRunWhenNoOperation([] { DoQuit(); });
+        return false;
+    }
     while (!sAllDocuments.empty()) {
         KoDocument* document = sAllDocuments.back();
         if (!document->Close(false) || sAllDocuments.Index(document) >= 0)
