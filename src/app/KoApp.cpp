@@ -12,6 +12,7 @@
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoDocument.h"
+#include "document/KoInfoWindow.h"
 
 #include <wx/config.h>
 #include <wx/dialog.h>
@@ -30,7 +31,6 @@ wxFrame* gMacToplevel = nullptr;
 wxFrame* KoApp::sToolWindow = nullptr;
 wxFrame* KoApp::sTransportWindow = nullptr;
 wxFrame* KoApp::sStatusWindow = nullptr;
-wxFrame* KoApp::sInfoWindow = nullptr;
 KoConsole* KoApp::sConsole = nullptr;
 std::unique_ptr<bool> KoApp::noLogging;
 
@@ -160,7 +160,6 @@ void KoApp::CreateSharedWindows()
     OnShowToolWindow(unused);
     OnShowTransportWindow(unused);
     OnShowStatusWindow(unused);
-    OnShowInfoWindow(unused);
     if (!gMacToplevel)
         gMacToplevel = new KoNoDocumentFrame;
     UpdateNoDocumentFrame();
@@ -226,7 +225,7 @@ void KoApp::CloseExtras()
             *window = nullptr;
         }
     }
-    sInfoWindow = nullptr;
+    KoInfoWindow::CloseWindow();
     if (sConsole)
         sConsole->Destroy();
     if (gMacToplevel) {
@@ -395,6 +394,7 @@ void KoApp::OnShowStatusWindow(wxCommandEvent&)
 
 void KoApp::OnShowInfoWindow(wxCommandEvent&)
 {
+    KoInfoWindow::ShowFor(KoDocument::sCurrentDocument);
 }
 
 void KoApp::OnShowConsole(wxCommandEvent&)

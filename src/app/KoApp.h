@@ -82,7 +82,6 @@ public:
     static wxFrame* sToolWindow;
     static wxFrame* sTransportWindow;
     static wxFrame* sStatusWindow;
-    static wxFrame* sInfoWindow;  // never created
     static KoConsole* sConsole;
     // The logging-enabled flag as it was before logging was switched off;
     // null while logging is on.

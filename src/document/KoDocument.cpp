@@ -7,6 +7,7 @@
 #include "base/KoLog.h"
 #include "document/KoDocumentLogic.h"
 #include "document/KoIcons.h"
+#include "document/KoInfoWindow.h"
 #include "document/KoPlayback.h"
 #include "document/RSashLayoutWindow.h"
 #include "view/KoScroller.h"
@@ -60,6 +61,7 @@ wxBEGIN_EVENT_TABLE(KoDocument, wxFrame)
     // File.
     EVT_MENU(kCmdNewFromSelection, KoDocument::OnNewFromSelection)
     EVT_MENU(kCmdClose, KoDocument::OnClose)
+    EVT_MENU(kCmdCloseAll, KoDocument::OnCloseAll)
     EVT_MENU(kCmdSave, KoDocument::OnSave)
     EVT_MENU(kCmdSaveAs, KoDocument::OnSaveAs)
     EVT_MENU(kCmdSaveCopy, KoDocument::OnSaveCopy)
@@ -178,6 +180,7 @@ KoDocument::~KoDocument()
     WindowListRemove(this);
     if (sCurrentDocument == this)
         sCurrentDocument = nullptr;
+    KoInfoWindow::Forget(this, sCurrentDocument);
     if (KoUndoManager::Current() == mUndoManager.get())
         KoUndoManager::SetCurrentManager(nullptr);
 }
@@ -489,6 +492,8 @@ void KoDocument::OnToolSelected(wxCommandEvent&)
 
 void KoDocument::DoEnableDisableUI()
 {
+    if (sCurrentDocument == this)
+        KoInfoWindow::Refresh(this);
     UpdateWindowUI(wxUPDATE_UI_NONE);
 }
 

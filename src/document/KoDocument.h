@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KoUndoManager.h"
+#include "formats/KoNameValueTable.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoViewDocument.h"
 
@@ -83,8 +84,10 @@ public:
     // changes. Whether the copy was written.
     bool SaveRecoveryCopy();
     bool DoAnalyze(const wxString& path, float minimumPitch);
-    // Closes every document, most recently active first, stopping at the
-    // first that refuses; then the floating windows. Whether all closed.
+    // Closes every document as Close does, most recently active first,
+    // stopping at the first that refuses. Whether all closed.
+    static bool DoCloseAll();
+    // DoCloseAll, then the floating windows. Whether all closed.
     static bool DoQuit();
 
     // Refreshes the enabled state of the commands now (update events are
@@ -119,6 +122,7 @@ public:
     wxString mSourcePath;  // the sound the partials were analysed from
     wxString mSynthOutputPath;
     double mAnalysisRate = 44100.0;  // Hz; "analysis-srate" in the document file
+    KoNameValueTable mNameValues;    // the table of the file the partials came from
     bool mDirty = false;
 
     static KoDocument* sCurrentDocument;
@@ -136,6 +140,7 @@ public:
     // File commands (menu File, Help, Edit > Preferences).
     void OnNewFromSelection(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
+    void OnCloseAll(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
     void OnSaveCopy(wxCommandEvent& event);

@@ -285,6 +285,16 @@ bool KoDocument::SaveRecoveryCopy()
     return true;
 }
 
+bool KoDocument::DoCloseAll()
+{
+    while (!sAllDocuments.empty()) {
+        KoDocument* document = sAllDocuments.back();
+        if (!document->Close(false) || sAllDocuments.Index(document) >= 0)
+            return false;
+    }
+    return true;
+}
+
 bool KoDocument::DoQuit()
 {
     // The documents wait for the operation in progress to unwind.
@@ -292,13 +302,15 @@ bool KoDocument::DoQuit()
         KoRunWhenNoOperation([] { DoQuit(); });
         return false;
     }
-    while (!sAllDocuments.empty()) {
-        KoDocument* document = sAllDocuments.back();
-        if (!document->Close(false) || sAllDocuments.Index(document) >= 0)
-            return false;
-    }
+    if (!DoCloseAll())
+        return false;
     KoShellHooks::CloseSharedWindows();
     return true;
+}
+
+void KoDocument::OnCloseAll(wxCommandEvent&)
+{
+    KoRunWhenNoOperation([] { DoCloseAll(); });
 }
 
 void KoDocument::OnQuit(wxCommandEvent&)

@@ -26,6 +26,7 @@ bool KoDocument::DoImportData(const wxString& path, bool asDocument)
     if (asDocument && result.format == KoImportFormat::kSDIF)
         mSavePath = path;
     mAnalysisRate = result.analysisRate;
+    mNameValues = result.table;
     if (!asDocument)
         mUndoManager->Clear();
     SetPartials(result.set, true);
