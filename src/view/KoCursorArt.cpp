@@ -1,7 +1,5 @@
 #include "view/KoCursorArt.h"
 
-#include <wx/image.h>
-
 #include "view/resources/cursors/grab.xpm"
 #include "view/resources/cursors/hand.xpm"
 #include "view/resources/cursors/hibeam.xpm"
@@ -34,15 +32,21 @@ const KoCursorPicture kCursors[] = {
 
 }
 
-wxCursor KoMakeNamedCursor(const wxString& name)
+wxImage KoNamedCursorImage(const wxString& name)
 {
     for (const KoCursorPicture& cursor : kCursors) {
         if (name == cursor.name) {
             wxImage image(cursor.xpm);
             image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, cursor.hotX);
             image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, cursor.hotY);
-            return wxCursor(image);
+            return image;
         }
     }
-    return wxNullCursor;
+    return wxImage();
+}
+
+wxCursor KoMakeNamedCursor(const wxString& name)
+{
+    const wxImage image = KoNamedCursorImage(name);
+    return image.IsOk() ? wxCursor(image) : wxNullCursor;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/cursor.h>
+#include <wx/image.h>
 #include <wx/string.h>
 
 // The mouse cursors of the tools that the platform has no cursor for, by
@@ -12,3 +13,7 @@
 // the playhead of the scrub tool. An unknown name gives an invalid cursor
 // (wxNullCursor). Main thread only.
 wxCursor KoMakeNamedCursor(const wxString& name);
+
+// The picture of a named cursor with its mask and its hot spot
+// (wxIMAGE_OPTION_CUR_HOTSPOT_X and _Y); invalid for an unknown name.
+wxImage KoNamedCursorImage(const wxString& name);

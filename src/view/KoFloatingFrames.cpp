@@ -33,6 +33,11 @@ long KoFloatingWindowStyle()
 #endif
 }
 
+void KoSetFloatingClientSize(wxTopLevelWindow* window, const wxSize& client)
+{
+    window->SetSize(window->GetSize() - window->GetClientSize() + client);
+}
+
 wxRect KoUsableScreenArea(const wxWindow* window)
 {
     const int index = window ? wxDisplay::GetFromWindow(window) : wxNOT_FOUND;

@@ -11,8 +11,9 @@ class wxWindow;
 // them above the document windows, and making them on start-up and on the
 // Window menu's commands. Main thread only.
 //
-// On GTK a mini frame draws its own small title bar, and only with wxCAPTION:
-// the caption lets the user move and close the window. "Float on parent"
+// On GTK a mini frame draws its own small title bar, only with wxCAPTION and
+// a title that is not empty: the caption lets the user move and close the
+// window, also where no window manager runs. "Float on parent"
 // needs a parent window, but these windows outlive every document, so they
 // have none; instead, each time a document window is activated, they become
 // transient for it (the window manager then keeps them above that document,
@@ -24,6 +25,10 @@ class wxWindow;
 
 // wxMiniFrame style of the floating windows.
 long KoFloatingWindowStyle();
+// Gives a floating window that is not shown yet the client size `client`.
+// (wxGTK's mini frame forgets a client size set before it is shown, and
+// then cannot narrow; an outer size set before it is shown holds.)
+void KoSetFloatingClientSize(wxTopLevelWindow* window, const wxSize& client);
 
 // The usable area (without panels and docks) of the screen showing `window`,
 // or of the primary screen for null.

@@ -35,7 +35,7 @@ void ShowText(wxStaticText* text, const std::string& value)
 }
 
 KoStatusWindow::KoStatusWindow()
-    : wxMiniFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, KoFloatingWindowStyle())
+    : wxMiniFrame(nullptr, wxID_ANY, "Status", wxDefaultPosition, wxDefaultSize, KoFloatingWindowStyle())
 {
     KoFloatingWindows::sStatusWindow = this;
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
@@ -51,7 +51,8 @@ KoStatusWindow::KoStatusWindow()
     mNoteText = AddValue(this, grid, 10, "C#10");
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(grid, wxSizerFlags().Border(wxALL, 8));
-    SetSizerAndFit(box);
+    SetSizer(box);
+    KoSetFloatingClientSize(this, box->ComputeFittingClientSize(this));
 
     KoPlaceFloatingWindow(this, KoStatusWindowPlace);
     Show();

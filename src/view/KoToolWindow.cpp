@@ -7,10 +7,31 @@
 #include <wx/bmpbuttn.h>
 #include <wx/settings.h>
 
+#ifdef KORVO_FLOATING_GTK
+#include <gtk/gtk.h>
+#endif
+
 namespace {
 
 // The keys the palette answers itself; the document windows have all of them.
 const int kPaletteKeyTools[] = {KoToolModel::kSelectTool, KoToolModel::kTimeSelectTool, KoToolModel::kRectSelectTool};
+
+// A GTK button pads its picture by more than the pixel or so that the
+// palette leaves, which would crop the picture: the palette's buttons have
+// no padding and no border of their own (the pictures draw their tiles).
+void FitPictureToButton(wxBitmapButton* button)
+{
+#ifdef KORVO_FLOATING_GTK
+    static GtkCssProvider* css = [] {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            provider, "button { padding: 0; margin: 0; border-width: 0; min-width: 0; min-height: 0; }", -1, nullptr);
+        return provider;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(button->GetHandle()), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+#endif
+}
 
 int Index(int tool)
 {
@@ -30,11 +51,11 @@ void KoToolModel::DoSetTool(int tool, bool viaWindow)
 }
 
 KoToolWindow::KoToolWindow()
-    : wxMiniFrame(nullptr, wxID_ANY, wxEmptyString, wxPoint(0, 0), wxDefaultSize, KoFloatingWindowStyle())
+    : wxMiniFrame(nullptr, wxID_ANY, "Tools", wxPoint(0, 0), wxDefaultSize, KoFloatingWindowStyle())
 {
     KoFloatingWindows::sToolWindow = this;
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
-    SetClientSize(2 * kButtonWidth, 8 * kButtonHeight);
+    KoSetFloatingClientSize(this, wxSize(2 * kButtonWidth, 8 * kButtonHeight));
 
     for (const KoToolInfo& info : KoToolModel::Tools()) {
         const int i = Index(info.id);
@@ -46,6 +67,7 @@ KoToolWindow::KoToolWindow()
         if (*info.name)
             button->SetToolTip(info.name);
         button->Enable(info.enabled);
+        FitPictureToButton(button);
         mButtons[i] = button;
     }
     Bind(wxEVT_BUTTON, &KoToolWindow::OnToolSelected, this, KoToolModel::kFirstTool, KoToolModel::kLastTool);
