@@ -218,6 +218,7 @@ TEST_F(KoToolWindowTest, ThePaletteAnswersAIAndCOnly)
     mouse.Char('h');  // a document window's key, not the palette's
     mouse.Char('i');
     EXPECT_TRUE(KoYieldUntil([&] { return KoToolModel::CurrentTool == KoToolModel::kTimeSelectTool; }));
+    EXPECT_EQ(texts.size(), 4u);
 }
 
 TEST_F(KoToolWindowTest, DoSetToolGoesThroughTheOpenPaletteOnlyWhenAsked)
