@@ -1,8 +1,9 @@
 #!/bin/sh
 # Draws a realistic partial set (three notes with vibrato, noise partials, a
-# selection and the playback marker) in the partial view and saves two
-# screenshots: korvo-view.png at the default time scale and
-# korvo-view-zoomed.png with every breakpoint shown.
+# selection and the playback marker) in the partial view and saves three
+# screenshots: korvo-view.png at the default time scale,
+# korvo-view-zoomed.png with every breakpoint shown, and korvo-floating.png
+# with the tool palette and the status window beside a view.
 #   scripts/view-screenshot.sh [output folder]     (default: the current folder)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,5 +17,5 @@ cmake --build "$build" --target korvo_view_gui_tests -j2
 HOME=$home GDK_BACKEND=x11 NO_AT_BRIDGE=1 KORVO_VIEW_SCREENSHOTS=$out \
     xvfb-run -a -s "-screen 0 1600x1200x24" \
     "$build/tests/view/korvo_view_gui_tests" --gtest_also_run_disabled_tests \
-    --gtest_filter='KoViewScreenshot.*'
-echo "Saved $out/korvo-view.png and $out/korvo-view-zoomed.png"
+    --gtest_filter='KoViewScreenshot.*:KoFloatingScreenshot.*'
+echo "Saved $out/korvo-view.png, $out/korvo-view-zoomed.png and $out/korvo-floating.png"
