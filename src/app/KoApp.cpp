@@ -13,6 +13,7 @@
 #include "base/KoLog.h"
 #include "document/KoDocument.h"
 #include "document/KoInfoWindow.h"
+#include "view/KoFloatingFrames.h"
 
 #include <wx/config.h>
 #include <wx/dialog.h>
@@ -28,9 +29,6 @@
 
 wxFrame* gMacToplevel = nullptr;
 
-wxFrame* KoApp::sToolWindow = nullptr;
-wxFrame* KoApp::sTransportWindow = nullptr;
-wxFrame* KoApp::sStatusWindow = nullptr;
 KoConsole* KoApp::sConsole = nullptr;
 std::unique_ptr<bool> KoApp::noLogging;
 
@@ -109,6 +107,8 @@ bool KoApp::OnInit()
         wxConfigBase::Set(wxConfigBase::Create());
     KoShellHooks::documentsChanged = &KoApp::UpdateNoDocumentFrame;
     KoShellHooks::closeSharedWindows = &KoApp::CloseExtras;
+    KoFloatingWindows::SetStatusTextRoute([](const std::string& text) { SetCurrentStatusText(KoWx(text)); });
+    KoConnectStatusWindow();
 
     // SIGTERM quits as the operating system's quit event would: every
     // document is offered for saving and the configuration is written. A
@@ -219,13 +219,7 @@ bool KoApp::ProcessIdle()
 
 void KoApp::CloseExtras()
 {
-    for (wxFrame** window : {&sToolWindow, &sTransportWindow, &sStatusWindow}) {
-        if (*window) {
-            (*window)->Destroy();
-            *window = nullptr;
-        }
-    }
-    KoInfoWindow::CloseWindow();
+    KoCloseFloatingWindows();
     if (sConsole)
         sConsole->Destroy();
     if (gMacToplevel) {
@@ -373,13 +367,15 @@ void KoApp::OnKeyDown(wxKeyEvent& event)
 
 void KoApp::SetCurrentStatusText(const wxString& text)
 {
-    if (KoDocument::sCurrentDocument)
-        KoDocument::sCurrentDocument->SetStatusText(text, 0);
+    // A click in a floating window takes the focus from the document; the
+    // text still belongs to the document the user works in.
+    if (!KoDocument::sAllDocuments.empty())
+        KoDocument::sAllDocuments.back()->SetStatusText(text, 0);
 }
 
 void KoApp::OnShowToolWindow(wxCommandEvent&)
 {
-    // The tool palette comes with the mouse tools.
+    KoShowToolWindow();
 }
 
 void KoApp::OnShowTransportWindow(wxCommandEvent&)
@@ -389,7 +385,7 @@ void KoApp::OnShowTransportWindow(wxCommandEvent&)
 
 void KoApp::OnShowStatusWindow(wxCommandEvent&)
 {
-    // The status window comes with the mouse tools.
+    KoShowStatusWindow();
 }
 
 void KoApp::OnShowInfoWindow(wxCommandEvent&)

@@ -61,6 +61,7 @@ public:
     // analyses into a new document; whether a document was made.
     static bool DoAnalyzeDialog(const wxString* path);
     void OnKeyDown(wxKeyEvent& event);
+    // Shows the text in the status line of the most recently active document.
     static void SetCurrentStatusText(const wxString& text);
 
     void OnShowToolWindow(wxCommandEvent& event);
@@ -77,11 +78,7 @@ public:
     bool mNewDocumentPending = false;
     wxString mLastOpenDirectory;  // where the next Open dialog starts
 
-    // The floating windows shared by all documents; null while closed. The
-    // tool palette, transport and status windows are not built yet.
-    static wxFrame* sToolWindow;
-    static wxFrame* sTransportWindow;
-    static wxFrame* sStatusWindow;
+    // The floating windows shared by all documents are in KoFloatingWindows.
     static KoConsole* sConsole;
     // The logging-enabled flag as it was before logging was switched off;
     // null while logging is on.

@@ -10,7 +10,9 @@
 #include "document/KoInfoWindow.h"
 #include "document/KoPlayback.h"
 #include "document/RSashLayoutWindow.h"
+#include "view/KoFloatingFrames.h"
 #include "view/KoScroller.h"
+#include "view/KoToolModel.h"
 #include "view/KoView.h"
 
 #include <wx/app.h>
@@ -423,6 +425,8 @@ void KoDocument::DoActivate(bool active)
     }
     UpdateWindowMenu();
     KoUndoManager::SetCurrentManager(mUndoManager.get());
+    KoKeepFloatingAbove(this);
+    KoToolModel::SetToolStatusText();
     DoEnableDisableUI();
 }
 
@@ -484,9 +488,9 @@ void KoDocument::OnScrollHomeEnd(wxCommandEvent& event)
     mScroller->SetScroll(x, canvas.y - client.y, true);
 }
 
-void KoDocument::OnToolSelected(wxCommandEvent&)
+void KoDocument::OnToolSelected(wxCommandEvent& event)
 {
-    // The tool model takes the tool with the mouse tools; the view follows.
+    KoToolModel::DoSetTool(event.GetId(), true);
     mView->AdjustCursor();
 }
 

@@ -3,17 +3,20 @@
 #include "app/KoUtils.h"
 #include "document/KoDocument.h"
 #include "document/KoDocumentInfo.h"
+#include "view/KoFloatingFrames.h"
 
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-KoInfoWindow* KoInfoWindow::sInfoWindow = nullptr;
+KoInfoWindow* KoInfoWindow::Get()
+{
+    return static_cast<KoInfoWindow*>(KoFloatingWindows::sInfoWindow);
+}
 
 KoInfoWindow::KoInfoWindow()
-    : wxMiniFrame(nullptr, wxID_ANY, "Info", wxDefaultPosition, wxDefaultSize,
-                  wxCAPTION | wxCLOSE_BOX | wxSTAY_ON_TOP | wxFRAME_TOOL_WINDOW)
+    : wxMiniFrame(nullptr, wxID_ANY, "Info", wxDefaultPosition, wxDefaultSize, KoFloatingWindowStyle())
 {
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     mGrid = new wxFlexGridSizer(2, 4, 12);
@@ -29,37 +32,40 @@ KoInfoWindow::KoInfoWindow()
 
 KoInfoWindow::~KoInfoWindow()
 {
-    if (sInfoWindow == this)
-        sInfoWindow = nullptr;
+    if (KoFloatingWindows::sInfoWindow == this)
+        KoFloatingWindows::sInfoWindow = nullptr;
+}
+
+bool KoInfoWindow::Destroy()
+{
+    if (KoFloatingWindows::sInfoWindow == this)
+        KoFloatingWindows::sInfoWindow = nullptr;
+    return wxMiniFrame::Destroy();
 }
 
 void KoInfoWindow::ShowFor(KoDocument* document)
 {
-    if (!sInfoWindow)
-        sInfoWindow = new KoInfoWindow;
-    sInfoWindow->ShowDocument(document);
-    sInfoWindow->Show();
-    sInfoWindow->Raise();
+    KoInfoWindow* window = Get();
+    if (!window) {
+        window = new KoInfoWindow;
+        KoFloatingWindows::sInfoWindow = window;
+    }
+    window->ShowDocument(document);
+    window->Show();
+    KoRaiseWithoutFocus(window);
 }
 
 void KoInfoWindow::Refresh(KoDocument* document)
 {
-    if (sInfoWindow)
-        sInfoWindow->ShowDocument(document);
+    if (KoInfoWindow* window = Get())
+        window->ShowDocument(document);
 }
 
 void KoInfoWindow::Forget(const KoDocument* going, KoDocument* next)
 {
-    if (sInfoWindow && sInfoWindow->mDocument == going)
-        sInfoWindow->ShowDocument(next);
-}
-
-void KoInfoWindow::CloseWindow()
-{
-    if (sInfoWindow) {
-        sInfoWindow->Destroy();
-        sInfoWindow = nullptr;
-    }
+    KoInfoWindow* window = Get();
+    if (window && window->mDocument == going)
+        window->ShowDocument(next);
 }
 
 void KoInfoWindow::ShowDocument(KoDocument* document)

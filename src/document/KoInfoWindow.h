@@ -19,11 +19,10 @@ public:
     // A document is going: when the window shows it, it shows `next` (null:
     // none) instead.
     static void Forget(const KoDocument* going, KoDocument* next);
-    // Destroys the window when it exists.
-    static void CloseWindow();
-    static KoInfoWindow* Get() { return sInfoWindow; }
+    static KoInfoWindow* Get();
 
     ~KoInfoWindow() override;
+    bool Destroy() override;
 
     void ShowDocument(KoDocument* document);
     // The rows shown, as label and value texts.
@@ -32,7 +31,6 @@ public:
 private:
     KoInfoWindow();
 
-    static KoInfoWindow* sInfoWindow;
     wxFlexGridSizer* mGrid = nullptr;
     const KoDocument* mDocument = nullptr;  // the document shown; identity only
 };

@@ -98,11 +98,12 @@ void KoCloseFloatingWindows()
         KoFloatingWindows::sToolWindow->Destroy();
     if (KoFloatingWindows::sStatusWindow)
         KoFloatingWindows::sStatusWindow->Destroy();
-    if (KoFloatingWindows::sTransportWindow) {
-        KoFloatingWindows::sTransportWindow->Destroy();
-        KoFloatingWindows::sTransportWindow = nullptr;
+    for (wxFrame** window : {&KoFloatingWindows::sTransportWindow, &KoFloatingWindows::sInfoWindow}) {
+        if (*window) {
+            (*window)->Destroy();
+            *window = nullptr;
+        }
     }
-    KoFloatingWindows::sInfoWindow = nullptr;
 }
 
 void KoConnectStatusWindow()

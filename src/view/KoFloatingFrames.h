@@ -51,8 +51,8 @@ KoToolWindow* KoShowToolWindow();
 // Start-up and the Window menu's "Status" command: makes the status window if
 // it is closed and brings it to the front. Returns it.
 KoStatusWindow* KoShowStatusWindow();
-// The application's end: destroys the palette, the status and the transport
-// windows and clears every pointer of KoFloatingWindows.
+// The application's end: destroys every floating window and clears every
+// pointer of KoFloatingWindows.
 void KoCloseFloatingWindows();
 
 // Start-up: the partial views report the data position under the mouse to

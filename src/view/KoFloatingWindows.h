@@ -18,7 +18,7 @@ public:
     static KoToolWindow* sToolWindow;      // the tool palette
     static KoStatusWindow* sStatusWindow;  // the cursor position readout
     static wxFrame* sTransportWindow;      // playback speed, pitch and volume; its owner sets and clears it
-    static wxFrame* sInfoWindow;           // never made; kept null
+    static wxFrame* sInfoWindow;           // the active document's figures; its owner sets and clears it
 
     // Where status text goes: the application installs a route to the status
     // line of the last active document (a click in a floating window takes

@@ -11,6 +11,7 @@
 #include "document/KoDocumentLogic.h"
 #include "document/RSashLayoutWindow.h"
 #include "synth/SynthModel.h"
+#include "view/KoFloatingWindows.h"
 #include "view/KoPlaybackCursor.h"
 #include "view/KoScroller.h"
 #include "view/KoView.h"
@@ -428,15 +429,22 @@ TEST_F(KoAppTest, SelectionQueriesFollowTheSetAndItsSelection)
     EXPECT_FALSE(all);
 }
 
-TEST_F(KoAppTest, StatusTextGoesToTheCurrentDocument)
+TEST_F(KoAppTest, StatusTextGoesToTheLastActiveDocument)
 {
-    KoDocument* document = NewDocument();
-    KoApp::SetCurrentStatusText("nobody is current");
-    EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), wxString());
-    document->DoActivate(true);
+    KoDocument* first = NewDocument();
+    KoDocument* second = NewDocument();
+    second->DoActivate(true);
+    first->DoActivate(true);
     KoApp::SetCurrentStatusText("Arrow tool");
-    EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), "Arrow tool");
-    EXPECT_EQ(document->GetStatusBar()->GetFieldsCount(), 1);
+    EXPECT_EQ(first->GetStatusBar()->GetStatusText(0), "Arrow tool");
+    EXPECT_NE(second->GetStatusBar()->GetStatusText(0), "Arrow tool");
+    EXPECT_EQ(first->GetStatusBar()->GetFieldsCount(), 1);
+    // A click in the palette takes the focus from the document; its help
+    // text still goes to the document the user works in.
+    first->DoActivate(false);
+    ASSERT_EQ(KoDocument::sCurrentDocument, nullptr);
+    KoFloatingWindows::ShowStatusText("Time tool");
+    EXPECT_EQ(first->GetStatusBar()->GetStatusText(0), "Time tool");
 }
 
 }
