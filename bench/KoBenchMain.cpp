@@ -18,6 +18,17 @@ std::vector<Ratio>& Ratios()
     return ratios;
 }
 
+struct Goal {
+    std::string label, benchmark;
+    double seconds;
+};
+
+std::vector<Goal>& Goals()
+{
+    static std::vector<Goal> goals;
+    return goals;
+}
+
 // The console reporter, remembering each run's time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -25,8 +36,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                mRealSeconds[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
         }
     }
 
@@ -40,10 +54,18 @@ public:
             std::printf("RATIO %s: %.3f  (%s / %s)\n", ratio.label.c_str(), n->second / d->second,
                         ratio.numerator.c_str(), ratio.denominator.c_str());
         }
+        for (const Goal& goal : Goals()) {
+            const auto time = mRealSeconds.find(goal.benchmark);
+            if (time == mRealSeconds.end())
+                continue;
+            std::printf("RATIO %s: %.3f  (%s / %g s)\n", goal.label.c_str(), time->second / goal.seconds,
+                        goal.benchmark.c_str(), goal.seconds);
+        }
     }
 
 private:
     std::map<std::string, double> mTimes;
+    std::map<std::string, double> mRealSeconds;
 };
 
 }
@@ -51,6 +73,12 @@ private:
 bool KoBenchAddRatio(const std::string& label, const std::string& numerator, const std::string& denominator)
 {
     Ratios().push_back({label, numerator, denominator});
+    return true;
+}
+
+bool KoBenchAddGoal(const std::string& label, const std::string& benchmark, double seconds)
+{
+    Goals().push_back({label, benchmark, seconds});
     return true;
 }
 

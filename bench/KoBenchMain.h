@@ -8,11 +8,18 @@
 bool KoBenchAddRatio(const std::string& label, const std::string& numerator,
                      const std::string& denominator);
 
+// After the benchmarks ran, prints "label: X" with X = real time per
+// iteration of `benchmark` over `seconds`: the share of a time budget it
+// uses (goal: at most 1).
+bool KoBenchAddGoal(const std::string& label, const std::string& benchmark, double seconds);
+
 // Runs every registered benchmark with Google Benchmark's console output,
 // then prints the ratios.
 int KoBenchMain(int argc, char** argv);
 
 #define KO_BENCH_RATIO(label, numerator, denominator) \
     static const bool KO_BENCH_CONCAT(kRatio, __LINE__) = KoBenchAddRatio(label, numerator, denominator)
+#define KO_BENCH_GOAL(label, benchmark, seconds) \
+    static const bool KO_BENCH_CONCAT(kGoal, __LINE__) = KoBenchAddGoal(label, benchmark, seconds)
 #define KO_BENCH_CONCAT(a, b) KO_BENCH_CONCAT2(a, b)
 #define KO_BENCH_CONCAT2(a, b) a##b
