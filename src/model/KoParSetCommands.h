@@ -13,13 +13,15 @@ class Ko_ParSet;
 //
 // Every command works on the partials with a selection when the set has one
 // (its hasSelection flag) and on every partial otherwise, unless its comment
-// says otherwise. It holds the set's access lock for its whole change, keeps
-// every partial's times strictly increasing, updates the partials' cached
-// ranges, the time index (when times change) and the selection bounds, and
-// records exactly one undo group into `undo`: the state before (selection,
-// then data) into the undo list, partials it adds as removals there and as
-// insertions into the redo list, and the state after (data, then selection)
-// into the redo list. Undo and redo restore each state exactly.
+// says otherwise. It holds the set's access lock for its whole change (the
+// undo recording around the change only reads the set, so playback goes on
+// while the cache files are written), keeps every partial's times strictly
+// increasing, updates the partials' cached ranges, the time index (when
+// times change) and the selection bounds, and records exactly one undo group
+// into `undo`: the state before (selection, then data) into the undo list,
+// partials it adds as removals there and as insertions into the redo list,
+// and the state after (data, then selection) into the redo list. Undo and
+// redo restore each state exactly.
 //
 // A command that cannot act returns a refusal with a sentence for the user;
 // it then changed nothing and recorded nothing. Main thread only.

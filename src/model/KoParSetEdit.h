@@ -7,8 +7,8 @@
 #include <vector>
 
 // The bookkeeping the set-wide commands of KoParSetCommands.h share. Main
-// thread; the caller holds the set's access lock around everything that
-// changes partials.
+// thread. Recording only reads the set, so it needs no lock; the callers
+// hold the set's access lock around what changes partials or selections.
 namespace KoParSetEdit {
 
 // One undo group: StartRecord in the constructor, StopRecord in the

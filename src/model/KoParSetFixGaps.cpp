@@ -6,7 +6,6 @@
 
 KoEditResult KoFixSelectionGaps(Ko_ParSet& set, KoUndoManager& undo)
 {
-    smLocker locker(set.accessLock);
     if (!set.hasSelection)
         return KoEditResult::Refused("Nothing is selected.");
     bool gaps = false;
@@ -17,13 +16,16 @@ KoEditResult KoFixSelectionGaps(Ko_ParSet& set, KoUndoManager& undo)
 
     KoParSetEdit::Recording recording(undo);
     undo.DoRecordDataSelection(set, KoUndoManager::kUndoList);
-    for (int32_t i = 0; i < set.PartialCount(); ++i) {
-        Ko_ParSelection& selection = set.Partial(i)->selection;
-        if (selection.size() > 1) {
-            const uint32_t first = selection.begin()->first;
-            const uint32_t end = selection.rbegin()->second;
-            selection.clear();
-            selection.AddRange(first, end);
+    {
+        smLocker locker(set.accessLock);
+        for (int32_t i = 0; i < set.PartialCount(); ++i) {
+            Ko_ParSelection& selection = set.Partial(i)->selection;
+            if (selection.size() > 1) {
+                const uint32_t first = selection.begin()->first;
+                const uint32_t end = selection.rbegin()->second;
+                selection.clear();
+                selection.AddRange(first, end);
+            }
         }
     }
     undo.DoRecordDataSelection(set, KoUndoManager::kRedoList);

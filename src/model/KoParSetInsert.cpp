@@ -16,7 +16,6 @@ KoEditResult KoInsertPartials(Ko_ParSet& set, KoUndoManager& undo, const Ko_ParS
     if (&clip == &set)
         return KoEditResult::Refused("A document cannot be inserted into itself.");
 
-    smLocker locker(set.accessLock);
     const float length = clip.maxTime - clip.minTime;
     std::vector<int32_t> moved;
     for (int32_t i = 0; i < set.PartialCount(); ++i) {
@@ -28,10 +27,13 @@ KoEditResult KoInsertPartials(Ko_ParSet& set, KoUndoManager& undo, const Ko_ParS
     KoParSetEdit::Recording recording(undo);
     undo.DoRecordDataSelection(set, KoUndoManager::kUndoList);
     KoParSetEdit::RecordPartials(undo, set, moved, KoUndoManager::kUndoList);
-    for (const int32_t i : moved)
-        set.Partial(i)->TimeShift(length);
     const int32_t firstPasted = set.PartialCount();
-    set.CopyFrom(clip, false, true, true, time, true);
+    {
+        smLocker locker(set.accessLock);
+        for (const int32_t i : moved)
+            set.Partial(i)->TimeShift(length);
+        set.CopyFrom(clip, false, true, true, time, true);
+    }
     for (int32_t i = firstPasted; i < set.PartialCount(); ++i) {
         undo.DoRecordRemovePartial(set, i, KoUndoManager::kUndoList);
         undo.DoRecordInsertPartial(set, i, KoUndoManager::kRedoList);

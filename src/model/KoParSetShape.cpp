@@ -134,7 +134,6 @@ private:
 
 KoEditResult KoTimeReverse(Ko_ParSet& set, KoUndoManager& undo)
 {
-    smLocker locker(set.accessLock);
     bool all = true;
     const std::vector<int32_t> targets = KoParSetEdit::Targets(set, all);
     if (targets.empty())
@@ -154,17 +153,20 @@ KoEditResult KoTimeReverse(Ko_ParSet& set, KoUndoManager& undo)
 
     KoParSetEdit::Recording recording(undo);
     KoParSetEdit::RecordBefore(undo, set, all);
-    std::vector<float> times;
-    for (const int32_t i : targets) {
-        Ko_Par& partial = *set.Partial(i);
-        const Block block = BlockOf(partial, all);
-        if (block.first <= block.last)
-            ReverseBlock(partial, block, spanSum, times);
+    {
+        smLocker locker(set.accessLock);
+        std::vector<float> times;
+        for (const int32_t i : targets) {
+            Ko_Par& partial = *set.Partial(i);
+            const Block block = BlockOf(partial, all);
+            if (block.first <= block.last)
+                ReverseBlock(partial, block, spanSum, times);
+        }
+        set.UpdateTimeSet();
+        if (!all)
+            KoParSetEdit::UpdateSelectionBounds(set);
     }
     KoParSetEdit::RecordAfter(undo, set, all);
-    set.UpdateTimeSet();
-    if (!all)
-        KoParSetEdit::UpdateSelectionBounds(set);
     return KoEditResult::Done();
 }
 
@@ -172,7 +174,6 @@ KoEditResult KoFrequencySmooth(Ko_ParSet& set, KoUndoManager& undo, float widthM
 {
     if (!std::isfinite(widthMs) || widthMs <= 0)
         return KoEditResult::Refused("The smoothing width must be a number of milliseconds above 0.");
-    smLocker locker(set.accessLock);
     bool all = true;
     std::vector<int32_t> targets = KoParSetEdit::Targets(set, all);
     targets.erase(std::remove_if(targets.begin(), targets.end(),
@@ -186,17 +187,21 @@ KoEditResult KoFrequencySmooth(Ko_ParSet& set, KoUndoManager& undo, float widthM
     const double half = double(widthMs) / 2000.0;
     KoParSetEdit::Recording recording(undo);
     KoParSetEdit::RecordBefore(undo, set, all);
-    FrequencyAverager averager;
-    std::vector<float> smoothed;
-    for (const int32_t i : targets) {
-        Ko_Par& partial = *set.Partial(i);
-        averager.Start(partial);
-        smoothed.clear();
-        KoParSetEdit::ForEachTargetPoint(partial, all,
-                                         [&](int32_t k) { smoothed.push_back(averager.At(k, half)); });
-        auto value = smoothed.begin();
-        KoParSetEdit::ForEachTargetPoint(partial, all, [&](int32_t k) { partial.Row(k)[kParFrequency] = *value++; });
-        partial.UpdateFrequency();
+    {
+        smLocker locker(set.accessLock);
+        FrequencyAverager averager;
+        std::vector<float> smoothed;
+        for (const int32_t i : targets) {
+            Ko_Par& partial = *set.Partial(i);
+            averager.Start(partial);
+            smoothed.clear();
+            KoParSetEdit::ForEachTargetPoint(partial, all,
+                                             [&](int32_t k) { smoothed.push_back(averager.At(k, half)); });
+            auto value = smoothed.begin();
+            KoParSetEdit::ForEachTargetPoint(partial, all,
+                                             [&](int32_t k) { partial.Row(k)[kParFrequency] = *value++; });
+            partial.UpdateFrequency();
+        }
     }
     KoParSetEdit::RecordAfter(undo, set, all);
     return KoEditResult::Done();
@@ -204,30 +209,33 @@ KoEditResult KoFrequencySmooth(Ko_ParSet& set, KoUndoManager& undo, float widthM
 
 KoEditResult KoFlattenAmplitude(Ko_ParSet& set, KoUndoManager& undo, std::optional<float> levelDb)
 {
-    if (levelDb && !std::isfinite(*levelDb))
-        return KoEditResult::Refused("The amplitude level must be a number of dB.");
-    smLocker locker(set.accessLock);
+    const float level = levelDb ? float(std::pow(10.0, double(*levelDb) / 20.0)) : 0.0f;
+    if (!std::isfinite(level))
+        return KoEditResult::Refused("The amplitude level must be a number of dB a float amplitude can hold.");
     bool all = true;
     const std::vector<int32_t> targets = KoParSetEdit::Targets(set, all);
     if (targets.empty())
         return KoEditResult::Refused(all ? "There are no partials to flatten." : "Nothing is selected.");
 
-    const float level = levelDb ? float(std::pow(10.0, double(*levelDb) / 20.0)) : 0.0f;
     KoParSetEdit::Recording recording(undo);
     KoParSetEdit::RecordBefore(undo, set, all);
-    for (const int32_t i : targets) {
-        Ko_Par& partial = *set.Partial(i);
-        float value = level;
-        if (!levelDb) {
-            double sum = 0;
-            int64_t count = 0;
-            KoParSetEdit::ForEachTargetPoint(partial, all, [&](int32_t k) {
-                sum += partial.Row(k)[kParAmplitude];
-                ++count;
-            });
-            value = count > 0 ? float(sum / double(count)) : 0.0f;
+    {
+        smLocker locker(set.accessLock);
+        for (const int32_t i : targets) {
+            Ko_Par& partial = *set.Partial(i);
+            float value = level;
+            if (!levelDb) {
+                double sum = 0;
+                int64_t count = 0;
+                KoParSetEdit::ForEachTargetPoint(partial, all, [&](int32_t k) {
+                    sum += partial.Row(k)[kParAmplitude];
+                    ++count;
+                });
+                value = count > 0 ? float(sum / double(count)) : 0.0f;
+            }
+            KoParSetEdit::ForEachTargetPoint(partial, all,
+                                             [&](int32_t k) { partial.Row(k)[kParAmplitude] = value; });
         }
-        KoParSetEdit::ForEachTargetPoint(partial, all, [&](int32_t k) { partial.Row(k)[kParAmplitude] = value; });
     }
     KoParSetEdit::RecordAfter(undo, set, all);
     return KoEditResult::Done();

@@ -116,7 +116,6 @@ void AppendJoined(Ko_Par& joined, const Ko_Par& source, std::vector<float>& row)
 
 KoEditResult KoSplitPartialsAt(Ko_ParSet& set, KoUndoManager& undo, float time)
 {
-    smLocker locker(set.accessLock);
     bool all = true;
     std::vector<int32_t> split = KoParSetEdit::Targets(set, all);
     split.erase(std::remove_if(split.begin(), split.end(),
@@ -127,25 +126,25 @@ KoEditResult KoSplitPartialsAt(Ko_ParSet& set, KoUndoManager& undo, float time)
                                          : "No selected partial sounds at the marker, so there is nothing to split.");
     }
 
+    KoParSetEdit::Recording recording(undo);
+    if (!all)
+        undo.DoRecordDataSelection(set, KoUndoManager::kUndoList);
+    KoParSetEdit::RecordPartials(undo, set, split, KoUndoManager::kUndoList);
     {
-        KoParSetEdit::Recording recording(undo);
-        if (!all)
-            undo.DoRecordDataSelection(set, KoUndoManager::kUndoList);
-        KoParSetEdit::RecordPartials(undo, set, split, KoUndoManager::kUndoList);
+        smLocker locker(set.accessLock);
         for (const int32_t i : split)
             KoParSetEdit::AppendRecorded(undo, set, SplitAt(*set.Partial(i), time).release());
-        KoParSetEdit::RecordPartials(undo, set, split, KoUndoManager::kRedoList);
-        if (!all)
-            undo.DoRecordDataSelection(set, KoUndoManager::kRedoList);
+        set.UpdateTimeSet();
+        KoParSetEdit::UpdateSelectionBounds(set);
     }
-    set.UpdateTimeSet();
-    KoParSetEdit::UpdateSelectionBounds(set);
+    KoParSetEdit::RecordPartials(undo, set, split, KoUndoManager::kRedoList);
+    if (!all)
+        undo.DoRecordDataSelection(set, KoUndoManager::kRedoList);
     return KoEditResult::Done();
 }
 
 KoEditResult KoJoinPartials(Ko_ParSet& set, KoUndoManager& undo)
 {
-    smLocker locker(set.accessLock);
     if (!set.hasSelection)
         return KoEditResult::Refused("Select the partials to join first.");
     bool all = false;
@@ -212,25 +211,27 @@ KoEditResult KoJoinPartials(Ko_ParSet& set, KoUndoManager& undo)
         undo.DoRecordRemovePartial(set, i, KoUndoManager::kRedoList);
     }
 
-    // One pass over the partial list instead of one move of its tail per
-    // removed partial.
-    std::vector<bool> gone(size_t(set.PartialCount()), false);
-    for (const int32_t i : removed)
-        gone[size_t(i)] = true;
-    int32_t keptCount = 0;
-    for (int32_t i = 0; i < set.PartialCount(); ++i) {
-        if (gone[size_t(i)])
-            delete set.data[i];
-        else
-            set.data[keptCount++] = set.data[i];
+    {
+        smLocker locker(set.accessLock);
+        // One pass over the partial list instead of one move of its tail
+        // per removed partial.
+        std::vector<bool> gone(size_t(set.PartialCount()), false);
+        for (const int32_t i : removed)
+            gone[size_t(i)] = true;
+        int32_t keptCount = 0;
+        for (int32_t i = 0; i < set.PartialCount(); ++i) {
+            if (gone[size_t(i)])
+                delete set.data[i];
+            else
+                set.data[keptCount++] = set.data[i];
+        }
+        set.RemoveElems(keptCount, set.PartialCount() - keptCount);
+        delete set.data[kept];
+        set.data[kept] = joined.release();
+        set.UpdateTimeSet();
+        KoParSetEdit::UpdateSelectionBounds(set);
     }
-    set.RemoveElems(keptCount, set.PartialCount() - keptCount);
-    delete set.data[kept];
-    set.data[kept] = joined.release();
-
     undo.DoRecordEditPartial(set, kept, KoUndoManager::kRedoList);
     undo.DoRecordDataSelection(set, KoUndoManager::kRedoList);
-    set.UpdateTimeSet();
-    KoParSetEdit::UpdateSelectionBounds(set);
     return KoEditResult::Done();
 }

@@ -417,7 +417,8 @@ TEST_F(Commands, FlattenSetsTheSelectedAmplitudesToALevelOrToEachPartialsMean)
     Run([&] { return KoFlattenAmplitude(set, undo, std::nullopt); });
     for (const float amplitude : Column(1, kParAmplitude))
         EXPECT_FLOAT_EQ(amplitude, 0.25f);
-    Refuse([&] { return KoFlattenAmplitude(set, undo, NAN); }, "dB");
+    for (const float level : {NAN, 1000.0f})
+        Refuse([&] { return KoFlattenAmplitude(set, undo, level); }, "dB");
 }
 
 }
