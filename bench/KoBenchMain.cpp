@@ -38,8 +38,8 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
                 mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-                mRealSeconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                mCpuSeconds[run.benchmark_name()] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }
     }
@@ -55,8 +55,8 @@ public:
                         ratio.numerator.c_str(), ratio.denominator.c_str());
         }
         for (const Goal& goal : Goals()) {
-            const auto time = mRealSeconds.find(goal.benchmark);
-            if (time == mRealSeconds.end())
+            const auto time = mCpuSeconds.find(goal.benchmark);
+            if (time == mCpuSeconds.end())
                 continue;
             std::printf("RATIO %s: %.3f  (%s / %g s)\n", goal.label.c_str(), time->second / goal.seconds,
                         goal.benchmark.c_str(), goal.seconds);
@@ -65,7 +65,7 @@ public:
 
 private:
     std::map<std::string, double> mTimes;
-    std::map<std::string, double> mRealSeconds;
+    std::map<std::string, double> mCpuSeconds;
 };
 
 }

@@ -8,9 +8,10 @@
 bool KoBenchAddRatio(const std::string& label, const std::string& numerator,
                      const std::string& denominator);
 
-// After the benchmarks ran, prints "label: X" with X = real time per
+// After the benchmarks ran, prints "label: X" with X = CPU time per
 // iteration of `benchmark` over `seconds`: the share of a time budget it
-// uses (goal: at most 1).
+// uses (goal: at most 1). CPU time, user and system, is what a command takes
+// on an idle machine; wall time on a shared one mostly measures the others.
 bool KoBenchAddGoal(const std::string& label, const std::string& benchmark, double seconds);
 
 // Runs every registered benchmark with Google Benchmark's console output,

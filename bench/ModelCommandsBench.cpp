@@ -142,9 +142,11 @@ BENCHMARK(BM_FrequencySmooth)->Unit(benchmark::kMillisecond)->Iterations(kIterat
 BENCHMARK(BM_FlattenAmplitude)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_RecordWholeSelectionTwice)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
-KO_BENCH_GOAL("Split at the middle of 300k partials / 5M breakpoints, all selected, over 1 s (goal < 1)", KO_RUN_NAME(BM_Split), 1);
+KO_BENCH_GOAL("Split at the middle of 300k partials / 5M breakpoints, all selected, over 1 s (goal < 1)",
+              KO_RUN_NAME(BM_Split), 1);
 KO_BENCH_GOAL("Join refused for overlaps, over 1 s (goal < 1)", KO_RUN_NAME(BM_JoinRefusedForOverlaps), 1);
-KO_BENCH_GOAL("Join of a 300k-partial chain, over 1 s (goal < 1)", KO_RUN_NAME(BM_JoinChain), 1);
+KO_BENCH_GOAL("Join of a 300k-partial chain (stress case: an undo record per joined partial), over 1 s (goal < 1)",
+              KO_RUN_NAME(BM_JoinChain), 1);
 KO_BENCH_GOAL("Fix Selection Gaps, over 1 s (goal < 1)", KO_RUN_NAME(BM_FixSelectionGaps), 1);
 KO_BENCH_GOAL("Insert of 1000 partials at the middle, over 1 s (goal < 1)", KO_RUN_NAME(BM_Insert), 1);
 KO_BENCH_GOAL("Time Reverse, over 1 s (goal < 1)", KO_RUN_NAME(BM_TimeReverse), 1);

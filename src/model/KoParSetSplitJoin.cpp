@@ -100,7 +100,7 @@ void AppendJoined(Ko_Par& joined, const Ko_Par& source, std::vector<float>& row)
                              ? 1
                              : 0;
     const int64_t shift = int64_t(joined.PointCount()) - from;
-    if (copied == source.dataTypeCount && width == source.dataTypeCount) {
+    if (width == source.dataTypeCount) {
         joined.AddElems(source.Row(from), width, n - from, joined.PointCount());
     } else {
         std::fill(row.begin(), row.end(), 0.0f);
