@@ -46,6 +46,8 @@ public:
                 mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
                 mWallSeconds[run.benchmark_name()] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                mCpuSeconds[run.benchmark_name()] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }
     }
@@ -61,11 +63,12 @@ public:
                         ratio.numerator.c_str(), ratio.denominator.c_str());
         }
         for (const TimeGoal& goal : TimeGoals()) {
+            const auto cpu = mCpuSeconds.find(goal.benchmark);
             const auto wall = mWallSeconds.find(goal.benchmark);
-            if (wall == mWallSeconds.end())
+            if (cpu == mCpuSeconds.end() || wall == mWallSeconds.end())
                 continue;
-            std::printf("RATIO %s: %.3f  (%s wall time / %g s)\n", goal.label.c_str(), wall->second / goal.seconds,
-                        goal.benchmark.c_str(), goal.seconds);
+            std::printf("RATIO %s: %.3f  (%s CPU time / %g s; wall time %.3f s)\n", goal.label.c_str(),
+                        cpu->second / goal.seconds, goal.benchmark.c_str(), goal.seconds, wall->second);
         }
         for (const auto& [label, value] : SetRatios())
             std::printf("RATIO %s: %.3f\n", label.c_str(), value);
@@ -74,6 +77,7 @@ public:
 private:
     std::map<std::string, double> mTimes;
     std::map<std::string, double> mWallSeconds;
+    std::map<std::string, double> mCpuSeconds;
 };
 
 }

@@ -8,9 +8,11 @@
 bool KoBenchAddRatio(const std::string& label, const std::string& numerator,
                      const std::string& denominator);
 
-// After the benchmarks ran, prints "label: X" with X = the wall-clock time per
+// After the benchmarks ran, prints "label: X" with X = the CPU time per
 // iteration of `benchmark` over `seconds`: a goal given as a time, met when
-// X <= 1.
+// X <= 1. CPU time (user and system) is what the work takes on an idle
+// machine; the wall time printed beside it on a shared one also measures the
+// others.
 bool KoBenchAddTimeGoal(const std::string& label, const std::string& benchmark, double seconds);
 
 // Prints "label: value" with the ratios, for a figure a benchmark works out

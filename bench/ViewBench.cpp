@@ -1,4 +1,5 @@
 #include "KoBenchMain.h"
+#include "KoDenseSet.h"
 
 #include "model/Ko_ParSet.h"
 #include "view/KoPartialRaster.h"
@@ -8,63 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <random>
 
 namespace {
 
-constexpr int kPartials = 300000;
-constexpr int64_t kBreakpoints = 5000000;
-constexpr float kHop = 0.0029f;  // 128 samples at 44.1 kHz
-constexpr float kSeconds = 120;
 constexpr int kViewWidth = 1200;
 constexpr int kViewHeight = 800;
 
-// A dense analysis: 300,000 partials of 3 to 2000 breakpoints (most short,
-// a few long), 5,000,000 breakpoints in all, over two minutes, frequencies
-// spread log-uniformly over 40 Hz to 12 kHz, amplitudes mostly small.
-const Ko_ParSet& DenseSet()
-{
-    static const std::unique_ptr<Ko_ParSet> set = [] {
-        auto s = std::make_unique<Ko_ParSet>(kPartials, true);
-        std::mt19937 random(17);
-        std::exponential_distribution<double> extra(1.0 / 13.7);
-        std::uniform_real_distribution<float> unit(0, 1);
-        std::vector<int> lengths(kPartials);
-        int64_t total = 0;
-        for (int& n : lengths) {
-            n = std::min(3 + int(extra(random)), 2000);
-            total += n;
-        }
-        for (size_t i = 0; total < kBreakpoints; i = (i + 1) % lengths.size())  // top up to the exact count
-            if (lengths[i] < 2000) {
-                ++lengths[i];
-                ++total;
-            }
-        for (size_t i = 0; total > kBreakpoints; i = (i + 1) % lengths.size())
-            if (lengths[i] > 3) {
-                --lengths[i];
-                --total;
-            }
-        for (const int n : lengths) {
-            auto partial = std::make_unique<Ko_Par>(4, n);
-            float t = unit(random) * (kSeconds - n * kHop);
-            float f = 40 * std::pow(300.0f, unit(random));
-            const float loudness = 0.06f * unit(random) * unit(random) * unit(random);
-            for (int k = 0; k < n; ++k) {
-                const float point[4] = {t, f, loudness * (0.5f + 0.5f * unit(random)), 0};
-                partial->AppendElem(point, 4);
-                t += kHop;
-                f *= 1 + 0.002f * (unit(random) - 0.5f);
-            }
-            partial->UpdateStats();
-            s->AppendElem(partial.release());
-        }
-        s->minTimeSpan = kHop;
-        s->UpdateTimeSet();
-        return s;
-    }();
-    return *set;
-}
+const Ko_ParSet& DenseSet() { return KoDenseSet::Get(); }
 
 // The scales zoomed by `zoom` on both axes (0: zoomed out as far as the
 // zoom goes), and a view at the middle of the document on its lowest
