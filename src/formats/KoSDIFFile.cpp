@@ -35,25 +35,6 @@ void My_Free(void* memory, int64_t)
     delete[] static_cast<char*>(memory);
 }
 
-bool InitSDIF()
-{
-    static bool done = false;
-    if (done)
-        return true;
-    SDIFresult r = SDIF_Init();
-    if (r != ESDIF_SUCCESS) {
-        KoLog("Error initializing SDIF: %s", SDIF_GetErrorString(r));
-        return false;
-    }
-    r = SDIFmem_Init(My_Malloc, My_Free);
-    if (r != ESDIF_SUCCESS) {
-        KoLog("Error initializing SDIFmem: %s", SDIF_GetErrorString(r));
-        return false;
-    }
-    done = true;
-    return true;
-}
-
 // A four-character code as a printable C string.
 struct Char4Text {
     explicit Char4Text(const char* code)
@@ -241,6 +222,25 @@ SDIFmem_Matrix FindMatrix(const SDIFmem_Frame frame, const char* type)
 
 }
 
+bool KoInitSDIF()
+{
+    static bool done = false;
+    if (done)
+        return true;
+    SDIFresult r = SDIF_Init();
+    if (r != ESDIF_SUCCESS) {
+        KoLog("Error initializing SDIF: %s", SDIF_GetErrorString(r));
+        return false;
+    }
+    r = SDIFmem_Init(My_Malloc, My_Free);
+    if (r != ESDIF_SUCCESS) {
+        KoLog("Error initializing SDIFmem: %s", SDIF_GetErrorString(r));
+        return false;
+    }
+    done = true;
+    return true;
+}
+
 int SafeSDIF_SkipFrame(const SDIF_FrameHeader* header, FILE* file)
 {
     for (sdif_int32 m = 0; m < header->matrixCount; ++m) {
@@ -364,7 +364,7 @@ bool Read1TRCData(FILE* file, Ko_ParSet& set, int64_t fileSize, KoNameValueTable
 
 bool Read1TRCStream(FILE* file, int64_t size, const char* name, Ko_ParSet& set, KoNameValueTable& table)
 {
-    if (!InitSDIF())
+    if (!KoInitSDIF())
         return false;
     const SDIFresult r = SDIF_BeginRead(file);
     if (r != ESDIF_SUCCESS) {
@@ -379,7 +379,7 @@ bool Read1TRCStream(FILE* file, int64_t size, const char* name, Ko_ParSet& set, 
 
 bool Read1TRCFile(const char* path, Ko_ParSet& set, KoNameValueTable& table)
 {
-    if (!InitSDIF())
+    if (!KoInitSDIF())
         return false;
     FILE* opened = nullptr;
     const SDIFresult r = SDIF_OpenRead(path, &opened);
@@ -633,7 +633,7 @@ bool WriteRBEPData(FILE* file, const Ko_ParSet& set)
 
 bool Write1TRCFile(const char* path, const Ko_ParSet& set, const KoNameValueTable& table)
 {
-    if (!InitSDIF())
+    if (!KoInitSDIF())
         return false;
     KoSafeFileWriter out(path);
     if (!out.File()) {
