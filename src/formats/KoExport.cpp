@@ -92,7 +92,7 @@ bool KoExportFormatForPath(const std::string& path, KoExportFormat& format)
 
 double KoDefaultExportFrameRate(const KoNameValueTable& table, double analysisRate)
 {
-    const double rate = analysisRate / NumberOf(table, "analysis-hop");
+    const double rate = analysisRate / NumberOf(table, kKoAnalysisHopKey);
     return rate > 0 && rate <= kKoMaxExportFrameRate ? rate : kKoDefaultExportFrameRate;
 }
 

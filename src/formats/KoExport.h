@@ -32,8 +32,8 @@ bool KoExportFormatNamed(const std::string& name, KoExportFormat& format);
 bool KoExportFormatForPath(const std::string& path, KoExportFormat& format);
 
 // The frame rate an export uses unless the user chose one: the analysis hop
-// when the table knows it ("analysis-hop", in samples of the analysed sound
-// at analysisRate Hz), else kKoDefaultExportFrameRate.
+// when the table knows it (kKoAnalysisHopKey, in samples of the analysed
+// sound at analysisRate Hz), else kKoDefaultExportFrameRate.
 double KoDefaultExportFrameRate(const KoNameValueTable& table, double analysisRate);
 
 // Writes the set at `path` in the format. The text frame format ignores the

@@ -78,7 +78,7 @@ TEST_F(CliFormats, UsageErrorsExitWithTwo)
         {"info " + Q(doc) + " " + Q(doc), "usage: korvo-cli info FILE"},
         {"info --bogus 1 " + Q(doc), "usage: korvo-cli info FILE"},
         {"convert " + Q(doc), "usage: korvo-cli convert FILE -o OUT.sdif"},
-        {"export " + Q(doc) + " -o", "usage: korvo-cli export FILE -o OUT.txt"},
+        {"export " + Q(doc) + " -o", "usage: korvo-cli export FILE -o OUT.{txt,sdif,ats,om}"},
     };
     for (const auto& c : cases) {
         const CliRun run = Run(c.arguments);
