@@ -14,9 +14,10 @@ constexpr double kTwoPi = 6.283185307179586;
 
 const char* const kValueNames[5] = {"time", "frequency", "amplitude", "phase", "noise"};
 
+// Into [-pi, pi].
 float WrappedPhase(double phase)
 {
-    return float(std::remainder(phase, kTwoPi));
+    return float(phase - kTwoPi * std::nearbyint(phase / kTwoPi));
 }
 
 }

@@ -202,14 +202,14 @@ bool WriteOMTextFormat(const char* path, const Ko_ParSet& set, const KoExportOpt
     KoTextLine line;
     const auto writeFrame = [&](int64_t frame, const std::vector<KoFrameRow>& rows) {
         line.Clear();
-        line.Shortest(float(KoFrameTime(frame, rate)));
+        line.Float(float(KoFrameTime(frame, rate)));
         for (const KoFrameRow& row : rows) {
             line.Char(' ');
-            line.Shortest(row.frequency);
+            line.Float(row.frequency);
             line.Char(' ');
-            line.Shortest(row.amplitude);
+            line.Float(row.amplitude);
             line.Char(' ');
-            line.Shortest(row.phase);
+            line.Float(row.phase);
             line.Char(' ');
             line.Int(row.partial);
         }

@@ -31,7 +31,7 @@ bool ReadCollTextStream(FILE* file, Ko_ParSet& set);
 // "omTr", then one line per frame that holds a partial, every 1 / frameRate
 // seconds from time 0: the time, then for each partial sounding then its
 // frequency, amplitude, phase (the value the reader ignores) and position in
-// the set, interpolated at the frame's time (KoFrameSampler). Numbers are
-// written in the shortest form that reads back to the same float. Progress
-// and cancel through SetReadProgress.
+// the set, interpolated at the frame's time (KoFrameSampler). Numbers have
+// the nine significant digits that read back to the same float. Progress and
+// cancel through SetReadProgress.
 bool WriteOMTextFormat(const char* path, const Ko_ParSet& set, const KoExportOptions& options);

@@ -1,45 +1,35 @@
 #pragma once
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <string>
+#include <vector>
 
 // One line of a text export, built without the cost of printf: integers as
-// "%d" prints them, fixed-point numbers as "%f", and floats in the shortest
-// form that reads back to the same float.
+// "%d" prints them, fixed-point numbers as "%f", and floats with just enough
+// digits to read back to the same float.
 class KoTextLine {
 public:
-    void Clear() { mText.clear(); }
-    void Int(int64_t v)
-    {
-        char buffer[24];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-        mText.append(buffer, end);
-    }
-    void Fixed(double v)
-    {
-        char buffer[400];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
-        if (result.ec == std::errc() && std::isfinite(v)) {
-            mText.append(buffer, result.ptr);
-        } else {
-            const int n = std::snprintf(buffer, sizeof buffer, "%f", v);
-            mText.append(buffer, size_t(std::max(n, 0)));
-        }
-    }
-    // Finite values only.
-    void Shortest(float v)
-    {
-        char buffer[48];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-        mText.append(buffer, end);
-    }
-    void Char(char c) { mText.push_back(c); }
-    bool Write(FILE* file) const { return std::fwrite(mText.data(), 1, mText.size(), file) == mText.size(); }
+    void Clear() { mLength = 0; }
+    void Char(char c) { *Reserve(1) = c, ++mLength; }
+    void Int(int64_t v);
+    // Six decimals, as "%f".
+    void Fixed(double v);
+    // Nine significant digits (enough for any float to read back the same)
+    // without trailing zeros, in plain decimal notation when the magnitude is
+    // in [1e-4, 1e9); the shortest round-trip form otherwise.
+    void Float(float v);
+    bool Write(FILE* file) const { return std::fwrite(mBuffer.data(), 1, mLength, file) == mLength; }
 
 private:
-    std::string mText;
+    // Room for n more characters at the end of the line.
+    char* Reserve(size_t n)
+    {
+        if (mLength + n > mBuffer.size())
+            Grow(n);
+        return mBuffer.data() + mLength;
+    }
+    void Grow(size_t n);
+
+    std::vector<char> mBuffer = std::vector<char>(256);
+    size_t mLength = 0;
 };

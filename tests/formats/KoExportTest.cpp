@@ -6,6 +6,7 @@
 #include "formats/KoExport.h"
 #include "formats/KoOMText.h"
 #include "formats/KoSDIFFile.h"
+#include "formats/KoTextLine.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,41 @@ TEST_F(Export, ATSHeaderAndTracksAreRight)
     EXPECT_EQ(values[6], maxAmplitude);
     EXPECT_EQ(values[7], maxFrequency);
     EXPECT_NEAR(maxFrequency, 3010, 1e-3);
+}
+
+TEST(TextLine, FloatsReadBackTheSameAndFixedIsPrintf)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> exponent(-12, 12);
+    std::vector<float> values = {0.0f, -0.0f, 1e-4f, 9.99999e-5f, 0.1f, 0.001f, 0.0078125f, 1.0f, 440.12f, -3.1415927f,
+                                 999999936.0f, 1e9f, 123456789.0f, 1e-30f, 3.4e38f, 16777217.0f};
+    for (int i = 0; i < 200000; ++i)
+        values.push_back(float((i % 2 ? -1 : 1) * std::pow(10.0, exponent(random))));
+    KoTextLine line;
+    for (const float v : values) {
+        line.Clear();
+        line.Float(v);
+        line.Char('\0');
+        std::vector<char> text(64);
+        std::FILE* file = fmemopen(text.data(), text.size(), "w");
+        line.Write(file);
+        std::fclose(file);
+        ASSERT_EQ(std::strtof(text.data(), nullptr), v) << text.data();
+        if (std::fabs(double(v)) >= 1e-4 && std::fabs(double(v)) < 1e9) {
+            ASSERT_EQ(std::strpbrk(text.data(), "eE"), nullptr) << text.data();
+        }
+    }
+    for (const double v : {0.0078125, 2.5e-6, 0.1234565, -7.0000005, 1e20, 86399.995}) {
+        line.Clear();
+        line.Fixed(v);
+        line.Char('\0');
+        std::vector<char> text(64), expected(64);
+        std::FILE* file = fmemopen(text.data(), text.size(), "w");
+        line.Write(file);
+        std::fclose(file);
+        std::snprintf(expected.data(), expected.size(), "%f", v);
+        EXPECT_STREQ(text.data(), expected.data());
+    }
 }
 
 TEST(TrackPacking, TensOfThousandsOfIntervalsTakeAsManyTracksAsOverlapAndNeverShareAFrame)
