@@ -49,16 +49,8 @@ bool WriteSDIF1TRCFile(const char* path, const Ko_ParSet& set, const KoExportOpt
         values.clear();
         for (const KoFrameRow& row : rows)
             values.insert(values.end(), {float(row.partial + 1), row.frequency, row.amplitude, row.phase});
-        SDIF_FrameHeader frameHeader;
-        SDIF_Copy4Bytes(frameHeader.frameType, "1TRC");
-        frameHeader.streamID = 0;
-        frameHeader.matrixCount = 1;
-        SDIF_MatrixHeader matrix;
-        SDIF_Copy4Bytes(matrix.matrixType, "1TRC");
-        matrix.matrixDataType = SDIF_FLOAT32;
-        matrix.columnCount = kColumns;
-        return WriteSDIFFrame(file, &matrix, &frameHeader, values.data(), int64_t(values.size()),
-                              float(KoFrameTime(frame, rate)));
+        return WriteSDIFFloatFrame(file, "1TRC", kColumns, values.data(), int64_t(values.size()),
+                                   float(KoFrameTime(frame, rate)));
     };
     if (!KoSweepFrames(set, rate, true, writeFrame))
         return false;

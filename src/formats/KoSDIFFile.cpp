@@ -448,6 +448,20 @@ bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader* matrixHeader, SDIF_FrameHeade
     return true;
 }
 
+bool WriteSDIFFloatFrame(FILE* file, const char* type, int32_t columns, const float* data, int64_t valueCount,
+                         float frameTime)
+{
+    SDIF_FrameHeader frame;
+    SDIF_Copy4Bytes(frame.frameType, type);
+    frame.streamID = 0;
+    frame.matrixCount = 1;
+    SDIF_MatrixHeader matrix;
+    SDIF_Copy4Bytes(matrix.matrixType, type);
+    matrix.matrixDataType = SDIF_FLOAT32;
+    matrix.columnCount = columns;
+    return WriteSDIFFrame(file, &matrix, &frame, data, valueCount, frameTime);
+}
+
 bool Write1NVTData(FILE* file, const KoNameValueTable& table)
 {
     std::string text;
@@ -527,15 +541,8 @@ public:
     // Writes the first `rows` rows and empties the frame.
     bool Write(FILE* file, int32_t rows)
     {
-        SDIF_FrameHeader frame;
-        SDIF_Copy4Bytes(frame.frameType, "RBEP");
-        frame.streamID = 0;
-        frame.matrixCount = 1;
-        SDIF_MatrixHeader matrix;
-        SDIF_Copy4Bytes(matrix.matrixType, "RBEP");
-        matrix.matrixDataType = SDIF_FLOAT32;
-        matrix.columnCount = kRBEPColumns;
-        const bool ok = WriteSDIFFrame(file, &matrix, &frame, mValues.data(), int64_t(rows) * kRBEPColumns, mTime);
+        const bool ok = WriteSDIFFloatFrame(file, "RBEP", kRBEPColumns, mValues.data(), int64_t(rows) * kRBEPColumns,
+                                            mTime);
         mValues.clear();
         mRows = 0;
         if (++mGeneration == 0) {  // stamps wrapped: forget them all

@@ -64,6 +64,11 @@ bool WriteSDIF1TRCFile(const char* path, const Ko_ParSet& set, const KoExportOpt
 // Prepares the SDIF library once per run; logs and returns false on failure.
 bool KoInitSDIF();
 
+// One frame on stream 0 holding one float32 matrix of the frame's own type
+// (a four-character code) with `columns` columns.
+bool WriteSDIFFloatFrame(FILE* file, const char* type, int32_t columns, const float* data, int64_t valueCount,
+                         float frameTime);
+
 // A table value as text: strings as they are, numbers in the shortest form
 // that reads back to the same double.
 std::string KoNameValueText(const KoNameValue& value);

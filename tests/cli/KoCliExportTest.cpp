@@ -13,26 +13,6 @@ namespace {
 
 class CliExport : public KoCliTest {
 protected:
-    // Three partials at 220, 440 and 660 Hz from 0.1 s to 1.1 s, saved with
-    // an analysis rate of 48000 Hz.
-    std::string Document(const std::string& name)
-    {
-        Ko_ParSet set(0, true);
-        for (int p = 0; p < 3; ++p) {
-            auto partial = std::make_unique<Ko_Par>(4, 0);
-            for (int k = 0; k <= 100; ++k) {
-                const float point[4] = {0.1f + 0.01f * float(k), 220.0f * float(p + 1), 0.1f, 0.0f};
-                partial->AppendElem(point, 4);
-            }
-            partial->UpdateStats();
-            set.AppendElem(partial.release());
-        }
-        set.UpdateTimeSet();
-        const std::string path = dir.File(name);
-        EXPECT_TRUE(Write1TRCFile(path.c_str(), set, {{"analysis-srate", 48000.0}}));
-        return path;
-    }
-
     // The partials a file holds, read by the reader of its format.
     int ReadBack(const std::string& path, const std::string& format, KoNameValueTable* table = nullptr)
     {
