@@ -44,6 +44,9 @@ void SwapATSHeader(double header[10]);
 // apart. Sounding frames carry the values KoFrameSampler gives; silent frames
 // amplitude 0 and the frequency and carried phase of the track's nearest
 // partial (the previous one, or the next one in the frame just before it).
+// ATS knows no other end of a partial than silence: a partial that falls
+// silent (amplitude 0) for two frames or more inside its span reads back as
+// two.
 // The header gives the analysis rate, a frame size of analysisRate /
 // frameRate samples, the largest amplitude and frequency written and a
 // duration of (frames / frameRate) seconds, so that programs that find a

@@ -16,7 +16,7 @@ struct FormatInfo {
     KoExportFormat format;
     const char* label;
     const char* extension;  // of a proposed file name
-    const char* name;       // korvo-cli --format
+    const char* name;           // korvo-cli --format, settings
     const char* pathExtension;  // that korvo-cli maps to the format
 };
 
@@ -60,6 +60,11 @@ const char* KoExportFormatLabel(KoExportFormat format)
 const char* KoExportFormatExtension(KoExportFormat format)
 {
     return InfoOf(format).extension;
+}
+
+const char* KoExportFormatName(KoExportFormat format)
+{
+    return InfoOf(format).name;
 }
 
 bool KoExportFormatNamed(const std::string& name, KoExportFormat& format)

@@ -22,8 +22,11 @@ const char* KoExportFormatLabel(KoExportFormat format);
 // The extension a proposed file name takes: ".txt", ".sdif", ".ats", ".txt".
 const char* KoExportFormatExtension(KoExportFormat format);
 
-// The format a korvo-cli --format value names ("text", "1trc", "ats", "om");
-// false for any other.
+// The format's short name, as korvo-cli's --format takes it and as a setting
+// can keep it: "text", "1trc", "ats", "om".
+const char* KoExportFormatName(KoExportFormat format);
+
+// The format of a short name; false for any other.
 bool KoExportFormatNamed(const std::string& name, KoExportFormat& format);
 
 // The format an output file's extension asks for, case-insensitively: .txt

@@ -367,6 +367,46 @@ TEST_F(Export, ATSHeaderAndTracksAreRight)
     EXPECT_NEAR(maxFrequency, 3010, 1e-3);
 }
 
+TEST(ExportFormats, NamesLabelsAndExtensions)
+{
+    const struct {
+        KoExportFormat format;
+        const char* name;
+        const char* label;
+        const char* proposed;
+        const char* path;
+    } cases[] = {
+        {KoExportFormat::kTextFrame, "text", "Text Frame", ".txt", "a/b.c/out.TXT"},
+        {KoExportFormat::kSDIF1TRC, "1trc", "SDIF 1TRC", ".sdif", "out.sdif"},
+        {KoExportFormat::kATS, "ats", "ATS", ".ats", "x.Ats"},
+        {KoExportFormat::kOMText, "om", "OM Text", ".txt", "partials.om"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(KoExportFormatName(c.format), c.name);
+        EXPECT_STREQ(KoExportFormatLabel(c.format), c.label);
+        EXPECT_STREQ(KoExportFormatExtension(c.format), c.proposed);
+        KoExportFormat format = KoExportFormat::kTextFrame;
+        EXPECT_TRUE(KoExportFormatNamed(c.name, format));
+        EXPECT_EQ(format, c.format);
+        format = KoExportFormat::kTextFrame;
+        EXPECT_TRUE(KoExportFormatForPath(c.path, format)) << c.path;
+        EXPECT_EQ(format, c.format) << c.path;
+    }
+    KoExportFormat format;
+    for (const char* path : {"out", "out.wav", "dir.ats/out", ".sdif.bak"})
+        EXPECT_FALSE(KoExportFormatForPath(path, format)) << path;
+    EXPECT_FALSE(KoExportFormatNamed("sdif", format));
+
+    // The default frame rate: the analysis hop when the table gives it.
+    EXPECT_EQ(KoDefaultExportFrameRate({}, 44100), 100.0);
+    EXPECT_EQ(KoDefaultExportFrameRate({{"analysis-hop", 441.0}}, 44100), 100.0);
+    EXPECT_EQ(KoDefaultExportFrameRate({{"analysis-hop", 512.0}}, 32000), 62.5);
+    EXPECT_EQ(KoDefaultExportFrameRate({{"analysis-hop", std::string("256")}}, 48000), 187.5);
+    for (const KoNameValue& bad : {KoNameValue(0.0), KoNameValue(-512.0), KoNameValue(std::string("x")),
+                                  KoNameValue(0.001)})
+        EXPECT_EQ(KoDefaultExportFrameRate({{"analysis-hop", bad}}, 48000), 100.0);
+}
+
 TEST(TextLine, FloatsReadBackTheSameAndFixedIsPrintf)
 {
     std::mt19937 random(3);
