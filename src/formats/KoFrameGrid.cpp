@@ -46,8 +46,8 @@ bool KoExportableSet(const Ko_ParSet& set, const char* writer)
             const float* point = partial.Row(k);
             for (int32_t v = 0; v < width; ++v) {
                 if (!std::isfinite(point[v])) {
-                    KoLog("%s: refused: partial %d, point %d has a %s that is not a number (%g)", writer, int(p),
-                          int(k), kValueNames[v], double(point[v]));
+                    KoLog("%s: refused: partial %d, point %d: %s %g is not a finite number", writer, int(p), int(k),
+                          kValueNames[v], double(point[v]));
                     return false;
                 }
             }

@@ -49,16 +49,17 @@ TEST_F(ExportHostile, NaNValuesAreRefusedWithTheReasonAndTheOldFileStays)
         int value;
         const char* reason;
     } cases[] = {
-        {kParFrequency, "partial 1, point 2 has a frequency that is not a number (nan)"},
-        {kParAmplitude, "partial 1, point 2 has a amplitude that is not a number (nan)"},
-        {kParPhase, "partial 1, point 2 has a phase that is not a number (nan)"},
-        {kParTime, "partial 1, point 2 has a time that is not a number (nan)"},
+        {kParFrequency, "partial 1, point 2: frequency nan is not a finite number"},
+        {kParAmplitude, "partial 1, point 2: amplitude nan is not a finite number"},
+        {kParPhase, "partial 1, point 2: phase nan is not a finite number"},
+        {kParTime, "partial 1, point 2: time nan is not a finite number"},
+        {kParNoise, "partial 1, point 2: noise inf is not a finite number"},
     };
     for (const auto& c : cases) {
         std::vector<std::unique_ptr<Ko_Par>> partials;
-        partials.push_back(KoMakeRamp(4, 5, 0.0f, 0.01f, 100));
-        partials.push_back(KoMakeRamp(4, 5, 0.0f, 0.01f, 200));
-        partials.back()->Row(2)[c.value] = NAN;
+        partials.push_back(KoMakeRamp(5, 5, 0.0f, 0.01f, 100));
+        partials.push_back(KoMakeRamp(5, 5, 0.0f, 0.01f, 200));
+        partials.back()->Row(2)[c.value] = c.value == kParNoise ? INFINITY : NAN;
         auto set = KoMakeSet(std::move(partials));
         for (const Writer& w : kWriters) {
             const std::string path = Previous("out");
