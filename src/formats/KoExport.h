@@ -41,7 +41,7 @@ double KoDefaultExportFrameRate(const KoNameValueTable& table, double analysisRa
 
 // Writes the set at `path` in the format. The text frame format ignores the
 // options and needs the set's time index current; the others leave the set
-// as it is. Every format keeps an existing file at `path` when it fails or is
-// cancelled; the reason is in the log.
+// as it is. Every format keeps an existing file at `path` when it fails (the
+// reason is in the log) or is cancelled through the progress seam.
 bool KoExportPartialFile(const std::string& path, Ko_ParSet& set, KoExportFormat format,
                          const KoExportOptions& options);
