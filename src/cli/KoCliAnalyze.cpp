@@ -4,6 +4,7 @@
 #include "analysis/KoAnalysisDriver.h"
 #include "analysis/KoSoundFile.h"
 #include "base/KoErrorBox.h"
+#include "base/KoLog.h"
 #include "base/KoPath.h"
 #include "formats/KoSDIFFile.h"
 
@@ -11,7 +12,7 @@
 
 // korvo-cli analyze SOUND -o OUT.sdif [--min-pitch HZ]: analyses a sound as
 // the Analyze command does and saves the partials as a native document with
-// the sound's rate as "analysis-srate".
+// the sound's rate as "analysis-srate" and the hop as "analysis-hop".
 
 namespace {
 
@@ -56,7 +57,15 @@ int RunAnalyze(const std::vector<std::string>& arguments)
                         "The analysis of \"" + FileNameFromPath(sound) + "\" found no partials.");
         return kCliFailure;
     }
-    const KoNameValueTable table{{"analysis-srate", double(result.sampleRate)}};
+    KoNameValueTable table{{"analysis-srate", double(result.sampleRate)}};
+    // The hop the analysis used, for the export's default frame rate; the
+    // analysis has logged these settings already.
+    KoAnalysisSettings settings;
+    const KoLogSink log = KoSetLogSink({});
+    const bool hopKnown = KoAnalysisSettingsFor(float(minimumPitch), unsigned(result.sampleRate), settings);
+    KoSetLogSink(log);
+    if (hopKnown)
+        table[kKoAnalysisHopKey] = double(settings.hopSize);
     if (!Write1TRCFile(output.c_str(), *result.partials, table)) {
         ShowErrorDialog("Error saving \"" + FileNameFromPath(output) + "\".", " ");
         return kCliFailure;
