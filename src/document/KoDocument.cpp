@@ -72,6 +72,9 @@ wxBEGIN_EVENT_TABLE(KoDocument, wxFrame)
     EVT_MENU(kCmdImport, KoDocument::OnImport)
     EVT_MENU(kCmdExport, KoDocument::OnExport)
     EVT_MENU(kCmdExportAs, KoDocument::OnExportAs)
+    EVT_MENU(kCmdExportCopyAs, KoDocument::OnExportCopyAs)
+    EVT_MENU_RANGE(kCmdExportFormatSDIF, kCmdExportFormatOMText, KoDocument::OnExportFormat)
+    EVT_MENU(kCmdExportOptions, KoDocument::OnExportOptions)
     EVT_MENU(kCmdExit, KoDocument::OnQuit)
     EVT_MENU(kCmdAbout, KoDocument::OnAbout)
     EVT_MENU(kCmdPreferences, KoDocument::OnPreferences)
@@ -162,6 +165,7 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
     WindowListAdd(this);
     UpdateWindowMenu();
     SetTitle(mTitle);
+    UpdateExportFormatChecks();
 
     ScrollToStart();
     mView->SetPartials(mPartials.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KoUndoManager.h"
+#include "formats/KoExport.h"
 #include "formats/KoNameValueTable.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoViewDocument.h"
@@ -119,6 +120,7 @@ public:
     wxString mSavePath;    // the document's own SDIF file
     wxString mImportPath;  // the file Import reads again
     wxString mExportPath;  // the file Export writes
+    KoExportFormat mExportFormat = KoExportFormat::kTextFrame;  // the format mExportPath was written in
     wxString mSourcePath;  // the sound the partials were analysed from
     wxString mSynthOutputPath;
     double mAnalysisRate = 44100.0;  // Hz; "analysis-srate" in the document file
@@ -149,6 +151,11 @@ public:
     void OnImport(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
     void OnExportAs(wxCommandEvent& event);
+    void OnExportCopyAs(wxCommandEvent& event);
+    void OnExportFormat(wxCommandEvent& event);
+    void OnExportOptions(wxCommandEvent& event);
+    // Shows the chosen export format's check mark in every document's menu.
+    static void UpdateExportFormatChecks();
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);

@@ -15,6 +15,7 @@
 #include "base/KoLog.h"
 #include "base/KoPath.h"
 #include "document/KoDocumentLogic.h"
+#include "document/KoExportSettings.h"
 #include "document/KoPlayback.h"
 
 #include <wx/datetime.h>
@@ -127,23 +128,15 @@ void KoDocument::OnSaveCopy(wxCommandEvent&)
     SaveToChosenFile(wxString(), true, kSaveNative);
 }
 
-void KoDocument::OnExport(wxCommandEvent&)
-{
-    SaveToChosenFile(mExportPath, false, kSaveTextExport);
-}
-
-void KoDocument::OnExportAs(wxCommandEvent&)
-{
-    SaveToChosenFile(wxString(), false, kSaveTextExport);
-}
-
 wxString KoDocument::DoSavePanel(bool copy, int kind)
 {
     if (kind != kSaveNative && kind != kSaveTextExport)
         return wxString();
+    const KoExportFormat format = KoExportFormatSetting();
     const KoSaveProposal proposal =
         KoProposeSaveName(kind, copy, KoStd(kind == kSaveTextExport ? mExportPath : mSavePath),
-                          KoStd(mSourcePath), KoStd(GetTitle()));
+                          KoStd(mSourcePath), KoStd(GetTitle()), KoExportFormatExtension(format) + 1,
+                          format != mExportFormat);
     KoFileRequest request;
     request.kind = KoFileRequest::kSave;
     request.directory = KoWx(proposal.directory);
@@ -173,6 +166,8 @@ bool KoDocument::DoSaveAs(const wxString& path, int kind, bool copy)
         SetDirty(wasDirty);
     } else if (kind == kSaveNative) {
         SetTitle(KoWx(FileNameFromPath(KoStd(path))));
+    } else {
+        mExportFormat = KoExportFormatSetting();
     }
     return true;
 }

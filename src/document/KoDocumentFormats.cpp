@@ -48,9 +48,4 @@ bool KoDocument::DoSave()
     return written;
 }
 
-bool KoDocument::DoExport()
-{
-    if (!mPartials || mExportPath.empty())
-        return false;
-    return WriteTextFrameFormat(KoStd(mExportPath).c_str(), *mPartials);
-}
+

@@ -111,8 +111,16 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdImport:
     case kCmdExport:
     case kCmdExportAs:
+    case kCmdExportCopyAs:
+    case kCmdExportFormatSDIF:
+    case kCmdExportFormatATS:
+    case kCmdExportFormatOMText:
+    case kCmdExportOptions:
+    case kCmdCloseAll:
     case kCmdSaveAs:
         return when(state.documents);
+    case kCmdShowInfo:
+        return KoEnabling::kEnable;
     case kCmdSave:
         return when(state.dirty);
     case kCmdRevert:
@@ -159,14 +167,6 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdSynthNewFile:
     case kCmdTimeReverse:
     case kCmdGeneratePartials:
-    case kCmdExportCopyAs:
-    case kCmdCloseAll:
-    case kCmdExportOptions:
-    case kCmdExportFormat:
-    case kCmdExportFormatSDIF:
-    case kCmdExportFormatATS:
-    case kCmdExportFormatOMText:
-    case kCmdShowInfo:
         return KoEnabling::kDisable;
     default:
         return KoEnabling::kLeave;

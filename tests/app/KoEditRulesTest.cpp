@@ -123,7 +123,8 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
         {{kCmdNewFromSelection, kCmdCut, kCmdCopy, kCmdClear, kCmdSlice, kCmdShowAverageFrequencies,
           kCmdFrequencyFlip},
          {&KoCommandState::selection}},
-        {{kCmdSaveCopy, kCmdImportFrom, kCmdImport, kCmdExport, kCmdExportAs, kCmdSaveAs},
+        {{kCmdSaveCopy, kCmdImportFrom, kCmdImport, kCmdExport, kCmdExportAs, kCmdExportCopyAs, kCmdExportFormatSDIF,
+          kCmdExportFormatATS, kCmdExportFormatOMText, kCmdExportOptions, kCmdCloseAll, kCmdSaveAs},
          {&KoCommandState::documents}},
         {{kCmdSave}, {&KoCommandState::dirty}},
         {{kCmdRevert}, {&KoCommandState::hasSavePath, &KoCommandState::dirty}},
@@ -133,7 +134,7 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
         {{kCmdSelectAll, kCmdSynthWithPhase, kCmdSynthFile, kCmdSynthRealtime, kCmdTranspose, kCmdChangeAmplitude,
           kCmdTimeStretch, kCmdTimeOffset, kCmdFrequencyShift},
          {&KoCommandState::partials}},
-        {{kCmdAnalyze}, {}},
+        {{kCmdAnalyze, kCmdShowInfo}, {}},
     };
     const std::vector<Condition> all = {&KoCommandState::partials,      &KoCommandState::selection,
                                         &KoCommandState::documents,     &KoCommandState::dirty,
@@ -169,9 +170,8 @@ TEST(KoCommandEnabling, CommandsWithoutBehaviourAreDisabledAndOthersLeftAlone)
     everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
     everything.clipboardHasParset = true;
     for (int command :
-         {kCmdJoin, kCmdFixSelectionGaps, kCmdSynthNewFile, kCmdTimeReverse, kCmdGeneratePartials, kCmdExportCopyAs,
-          kCmdCloseAll, kCmdExportOptions, kCmdExportFormat, kCmdExportFormatSDIF, kCmdExportFormatATS,
-          kCmdExportFormatOMText, kCmdShowInfo, kCmdInsert, kCmdSplit, kCmdSelectHarmonics, kCmdSelectByRule,
+         {kCmdJoin, kCmdFixSelectionGaps, kCmdSynthNewFile, kCmdTimeReverse, kCmdGeneratePartials,
+          kCmdInsert, kCmdSplit, kCmdSelectHarmonics, kCmdSelectByRule,
           kCmdExtractEnvelope, kCmdMorph, kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange,
           kCmdSetAmplitudeRange, kCmdShowFundamental, kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencySmooth,
           kCmdFrequencyModulate, kCmdFlattenAmplitude, kCmdApplyEnvelope})
