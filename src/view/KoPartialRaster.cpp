@@ -201,6 +201,27 @@ void KoPartialLayer::Invalidate(const KoPixelRect& rect)
     AddInvalid(rect);
 }
 
+void KoPartialLayer::Redraw(const KoPixelRect& virtualRect)
+{
+    AddInvalid(virtualRect.Offset(-mOriginX, -mOriginY));
+}
+
+void KoPartialLayer::PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials,
+                                   const KoPixelRect& virtualRect)
+{
+    if (mBoundsValid && mBoundsSet == &set && mBounds.size() == size_t(set.PartialCount())) {
+        for (const uint32_t i : partials) {
+            if (i >= mBounds.size())
+                continue;
+            const Ko_Par& p = *set.Partial(int32_t(i));
+            mBounds[i] = {p.startTime, p.endTime, p.minFreq, p.maxFreq};
+        }
+    } else {
+        mBoundsValid = false;
+    }
+    Redraw(virtualRect);
+}
+
 void KoPartialLayer::AddInvalid(const KoPixelRect& rect)
 {
     const KoPixelRect r = rect.Intersect(mPixels.Bounds());
