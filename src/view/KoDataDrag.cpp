@@ -18,11 +18,12 @@ KoDataDrag::KoDataDrag(KoViewDocument& document, Ko_ParSet& set, int tool, bool 
     mBox = BoxOfPartials();
 }
 
-KoDataDrag::KoDataDrag(KoViewDocument& document, Ko_ParSet& set, int32_t partial, int32_t point)
-    : mDocument(document), mSet(set), mTool(KoToolModel::kSelectTool), mBreakpoint(true), mPoint(point)
+KoDataDrag::KoDataDrag(KoViewDocument& document, Ko_ParSet& set, const KoGrabbedPoint& grabbed)
+    : mDocument(document), mSet(set), mTool(KoToolModel::kSelectTool), mBreakpoint(true), mPoint(grabbed.point)
 {
-    if (partial >= 0 && partial < set.PartialCount() && point >= 0 && point < set.Partial(partial)->PointCount())
-        mPartials.push_back(uint32_t(partial));
+    if (grabbed.partial >= 0 && grabbed.partial < set.PartialCount() && grabbed.point >= 0
+        && grabbed.point < set.Partial(grabbed.partial)->PointCount())
+        mPartials.push_back(uint32_t(grabbed.partial));
 }
 
 KoDataBox KoDataDrag::BoxOfPartials() const

@@ -18,6 +18,12 @@ struct KoDragMove {
     float previousFreq = 0, freq = 0;  // Hz
 };
 
+// The breakpoint the select tool grabbed.
+struct KoGrabbedPoint {
+    int32_t partial = -1;  // index in the set
+    int32_t point = -1;    // index in the partial
+};
+
 // A drag that changes partials: the selection dragged through one of the
 // document's transforms (frequency shift, transpose, move, time offset, time
 // stretch), or one breakpoint moved by the select tool. The view feeds it one
@@ -33,8 +39,8 @@ public:
     // The selection, dragged with tool 2204 to 2208; ripple: the stretch
     // (2208) moves the partials after the selection along with its end.
     KoDataDrag(KoViewDocument& document, Ko_ParSet& set, int tool, bool ripple);
-    // Breakpoint `point` of partial `partial`, dragged with the select tool.
-    KoDataDrag(KoViewDocument& document, Ko_ParSet& set, int32_t partial, int32_t point);
+    // A breakpoint, dragged with the select tool.
+    KoDataDrag(KoViewDocument& document, Ko_ParSet& set, const KoGrabbedPoint& grabbed);
 
     KoDataDrag(const KoDataDrag&) = delete;
     KoDataDrag& operator=(const KoDataDrag&) = delete;

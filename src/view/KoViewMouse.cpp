@@ -76,7 +76,7 @@ void KoView::StartDrag(const wxMouseEvent& event)
     case KoToolModel::kSelectTool:
         ClickTestSelect(event, mAnchorX, mAnchorY, mScale.TimeOfVirtualX(mAnchorX), mScale.FreqOfVirtualY(mAnchorY));
         if (mDataDrag && mParSet && mDocument)
-            mDrag = std::make_unique<KoDataDrag>(*mDocument, *mParSet, mHitPartial, mHitPoint);
+            mDrag = std::make_unique<KoDataDrag>(*mDocument, *mParSet, KoGrabbedPoint{mHitPartial, mHitPoint});
         break;
     case KoToolModel::kTimeSelectTool:
         mAnchorY = mDragY = 0;

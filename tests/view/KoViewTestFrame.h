@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KoFakeViewDocument.h"
 #include "KoGuiTest.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoPlaybackCursor.h"
@@ -16,21 +17,24 @@
 
 #include <memory>
 
-class KoTestDocument : public KoViewDocument {
-public:
-    float GetMarkerTime() const override { return markerTime; }
-    void SetMarkerTime(float seconds) override { markerTime = seconds; }
-    float markerTime = 100;  // out of sight unless a test moves it
-};
-
-// Stands in for the synthesis engine: plays `set` at `time` while `playing`.
+// Stands in for the synthesis engine: plays `set` at `time` while `playing`,
+// and keeps what the scrub tool writes.
 class KoFakePlayback : public KoPlaybackCursor {
 public:
     bool IsPlaying(const Ko_ParSet* s) const override { return playing && s == set; }
     float CurrentTime() const override { return time; }
+    void SetScrubTime(float seconds) override
+    {
+        scrubTime = seconds;
+        ++scrubWrites;
+    }
+    void SetPitchFactor(float factor) override { pitchFactor = factor; }
     const Ko_ParSet* set = nullptr;
     bool playing = false;
     float time = 0;
+    float scrubTime = -1;
+    int scrubWrites = 0;
+    float pitchFactor = 1;
 };
 
 // A frame laid out as a document window's display area: the scroller with
@@ -49,6 +53,7 @@ public:
         scroller = new KoScroller(this, hbar, vbar);
         view = new KoView(scroller, wxID_ANY, &document, wxDefaultPosition, wxSize(100, 100));
         scroller->SetView(view);
+        document.onTimeLimits = [this] { view->UpdateTimeLimits(); };
         for (const auto& type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
                                  wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
                                  wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
@@ -99,7 +104,7 @@ public:
     }
 
     Ko_ParSet set{0, true};
-    KoTestDocument document;
+    KoFakeViewDocument document{set};
     RScrollBar* hbar = nullptr;
     RScrollBar* vbar = nullptr;
     KoScroller* scroller = nullptr;
