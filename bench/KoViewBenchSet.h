@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/Ko_ParSet.h"
+#include "view/KoViewScale.h"
+
+// The document the view's benchmarks draw and edit, and the view on it.
+
+constexpr int kKoBenchViewWidth = 1200;
+constexpr int kKoBenchViewHeight = 800;
+
+// A dense analysis: 300,000 partials of 3 to 2000 breakpoints (most short,
+// a few long), 5,000,000 breakpoints in all, over two minutes, frequencies
+// spread log-uniformly over 40 Hz to 12 kHz, amplitudes mostly small. Built
+// once; a benchmark that changes it puts it back.
+Ko_ParSet& KoDenseBenchSet();
+
+// The scales zoomed by `zoom` on both axes (0: zoomed out as far as the
+// zoom goes), and a view at the middle of the document on its lowest
+// frequencies.
+struct KoBenchViewAt {
+    KoViewScale scale;
+    int scrollX = 0;
+    int scrollY = 0;
+
+    explicit KoBenchViewAt(float zoom);
+};
