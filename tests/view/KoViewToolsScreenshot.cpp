@@ -12,7 +12,7 @@ namespace {
 // Not a test: loads a real partial file (KORVO_VIEW_PARTIALS, e.g. what
 // korvo-cli analyze makes of examples/chord.wav), works on it with the mouse
 // tools and saves a screenshot after each step for looking at.
-// scripts/view-tools-screenshot.sh runs it.
+// scripts/view-screenshot.sh runs it.
 TEST(KoViewToolsScreenshot, DISABLED_RealSound)
 {
     const char* path = std::getenv("KORVO_VIEW_PARTIALS");
