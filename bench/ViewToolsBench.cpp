@@ -134,14 +134,7 @@ void BM_MoveDragStep10k(benchmark::State& state)
     int direction = 1;
     const auto step = [&] {
         const int nx = x + 5 * direction, ny = y - 5 * direction;
-        KoDragMove move;
-        move.dt = float(nx - x) / view.scale.mPixelsPerSecond;
-        move.df = float(y - ny) / view.scale.mPixelsPerHz;
-        move.previousTime = view.scale.TimeOfVirtualX(x);
-        move.time = view.scale.TimeOfVirtualX(nx);
-        move.previousFreq = view.scale.FreqOfVirtualY(y);
-        move.freq = view.scale.FreqOfVirtualY(ny);
-        drag.Step(move);
+        drag.Step(KoMakeDragMove(view.scale, x, y, nx, ny));
         layer.PartialsMoved(set, drag.ChangedPartials(),
                             KoVirtualRectOf(drag.ChangedBox(), view.scale, 4).Intersect(visible));
         layer.Render(&set, view.scale);

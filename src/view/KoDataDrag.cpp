@@ -5,8 +5,21 @@
 #include "view/KoDragLogic.h"
 #include "view/KoToolModel.h"
 #include "view/KoViewDocument.h"
+#include "view/KoViewScale.h"
 
 #include <algorithm>
+
+KoDragMove KoMakeDragMove(const KoViewScale& scale, int fromX, int fromY, int toX, int toY)
+{
+    KoDragMove move;
+    move.dt = float(toX - fromX) / scale.mPixelsPerSecond;
+    move.df = float(fromY - toY) / scale.mPixelsPerHz;  // upwards is higher
+    move.previousTime = scale.TimeOfVirtualX(fromX);
+    move.time = scale.TimeOfVirtualX(toX);
+    move.previousFreq = scale.FreqOfVirtualY(fromY);
+    move.freq = scale.FreqOfVirtualY(toY);
+    return move;
+}
 
 KoDataDrag::KoDataDrag(KoViewDocument& document, Ko_ParSet& set, int tool, bool ripple)
     : mDocument(document), mSet(set), mTool(tool), mRipple(ripple && tool == KoToolModel::kTimeStretchTool)

@@ -6,6 +6,7 @@
 #include <vector>
 
 class KoViewDocument;
+class KoViewScale;
 class Ko_ParSet;
 
 // One idle step of a data drag: the mouse moved from the previous position to
@@ -17,6 +18,9 @@ struct KoDragMove {
     float previousTime = 0, time = 0;  // seconds
     float previousFreq = 0, freq = 0;  // Hz
 };
+
+// The move from virtual pixel (fromX, fromY) to (toX, toY).
+KoDragMove KoMakeDragMove(const KoViewScale& scale, int fromX, int fromY, int toX, int toY);
 
 // The breakpoint the select tool grabbed.
 struct KoGrabbedPoint {

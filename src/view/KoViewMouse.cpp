@@ -208,14 +208,7 @@ bool KoView::HandleDragData(int x, int y)
 
     bool scrolled = false;
     if (mDrag && mParSet) {
-        KoDragMove move;
-        move.dt = float(vx - mDragX) / mScale.mPixelsPerSecond;
-        move.df = float(mDragY - vy) / mScale.mPixelsPerHz;
-        move.previousTime = mScale.TimeOfVirtualX(mDragX);
-        move.time = mScale.TimeOfVirtualX(vx);
-        move.previousFreq = mScale.FreqOfVirtualY(mDragY);
-        move.freq = mScale.FreqOfVirtualY(vy);
-        if (mDrag->Step(move)) {
+        if (mDrag->Step(KoMakeDragMove(mScale, mDragX, mDragY, vx, vy))) {
             if (mHitPoint >= 0)
                 mHitPoint = mDrag->Point();
             if (scroll.Any()) {

@@ -1,4 +1,5 @@
 #include "../model/KoModelFixtures.h"
+#include "KoDragExpectations.h"
 #include "KoFakeViewDocument.h"
 #include "view/KoDataDrag.h"
 #include "view/KoToolModel.h"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -39,18 +39,22 @@ protected:
         int px = x, py = y;
         for (const auto& [dx, dy] : path) {
             const int vx = x + dx, vy = y + dy;
-            KoDragMove move;
-            move.dt = float(vx - px) / scale.mPixelsPerSecond;
-            move.df = float(py - vy) / scale.mPixelsPerHz;
-            move.previousTime = scale.TimeOfVirtualX(px);
-            move.time = scale.TimeOfVirtualX(vx);
-            move.previousFreq = scale.FreqOfVirtualY(py);
-            move.freq = scale.FreqOfVirtualY(vy);
-            changed += drag.Step(move);
+            changed += drag.Step(KoMakeDragMove(scale, px, py, vx, vy));
             px = vx;
             py = vy;
         }
         return changed;
+    }
+    // The drag, closed, is one undo step back to `before`, and its redo
+    // brings the set back to what it is now.
+    void ExpectOneUndoStep(const SetSnapshot& before)
+    {
+        EXPECT_FALSE(document.UndoManager()->IsRecording());
+        const SetSnapshot after = Snapshot(set);
+        ASSERT_TRUE(document.Undo());
+        EXPECT_EQ(Snapshot(set), before);
+        ASSERT_TRUE(document.Redo());
+        EXPECT_EQ(Snapshot(set), after);
     }
     static void ExpectNear(const SetSnapshot& actual, const SetSnapshot& expected)
     {
@@ -74,46 +78,27 @@ TEST_F(KoDataDragTest, EachToolChangesTheDataAsItsTransformWouldAndOneUndoRestor
     // at 1000 Hz: 0.3 s later and 160 Hz higher in all.
     const std::vector<std::pair<int, int>> path = {{20, -10}, {45, -25}, {60, -40}};
     const int x = scale.VirtualXOfTime(1.2f), y = scale.VirtualYOfFreq(1000);
-    const float dt = 60 / scale.mPixelsPerSecond, df = 40 / scale.mPixelsPerHz;
-    const float ratio = scale.FreqOfVirtualY(y - 40) / scale.FreqOfVirtualY(y);
-    const float stretch = (scale.TimeOfVirtualX(x + 60) - 1.0f) / (scale.TimeOfVirtualX(x) - 1.0f);
-    struct Case {
-        int tool;
-        std::function<void(Ko_Par&)> expected;  // on each selected partial
-    };
-    const Case cases[] = {
-        {KoToolModel::kFreqShiftTool, [&](Ko_Par& p) { p.FrequencyShiftSelected(df); }},
-        {KoToolModel::kTransposeTool, [&](Ko_Par& p) { p.FrequencyScaleSelected(ratio, 0); }},
-        {KoToolModel::kMoveTool,
-         [&](Ko_Par& p) {
-             p.TimeShift(dt);
-             p.FrequencyShiftSelected(df);
-         }},
-        {KoToolModel::kTimeOffsetTool, [&](Ko_Par& p) { p.TimeShift(dt); }},
-        {KoToolModel::kTimeStretchTool, [&](Ko_Par& p) { p.TimeScaleSelected(stretch, false, 0); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
+    KoDragTotals totals;
+    totals.dt = 60 / scale.mPixelsPerSecond;
+    totals.df = 40 / scale.mPixelsPerHz;
+    totals.ratio = scale.FreqOfVirtualY(y - 40) / scale.FreqOfVirtualY(y);
+    totals.stretch = (scale.TimeOfVirtualX(x + 60) - 1.0f) / (scale.TimeOfVirtualX(x) - 1.0f);
+    for (const int tool : kKoDataDragTools) {
+        SCOPED_TRACE(tool);
         const SetSnapshot before = Snapshot(set);
         Ko_ParSet expected(0, true);
         expected.CopyFrom(set, false, true, false, 0, false);
         for (int32_t i = 0; i < 3; ++i) {
             expected.Partial(i)->selection = set.Partial(i)->selection;
             if (expected.Partial(i)->HasSelection())
-                c.expected(*expected.Partial(i));
+                KoApplyExpectedDrag(tool, totals, *expected.Partial(i));
         }
 
-        KoDataDrag drag(document, set, c.tool, false);
+        KoDataDrag drag(document, set, tool, false);
         EXPECT_EQ(Drag(drag, x, y, path), 3);
         drag.Finish();
         ExpectNear(Snapshot(set), Snapshot(expected));
-        EXPECT_FALSE(document.UndoManager()->IsRecording());
-        const SetSnapshot after = Snapshot(set);
-
-        ASSERT_TRUE(document.Undo());
-        EXPECT_EQ(Snapshot(set), before);
-        ASSERT_TRUE(document.Redo());
-        EXPECT_EQ(Snapshot(set), after);
+        ExpectOneUndoStep(before);
         ASSERT_TRUE(document.Undo());
     }
 }
@@ -196,12 +181,7 @@ TEST_F(KoDataDragTest, ADraggedBreakpointStaysInTimeOrderAtEveryStepAndUndoesAsO
     EXPECT_NEAR(partial.Time(3), 1.35f, 1e-5f);
     EXPECT_NEAR(partial.Row(3)[kParFrequency], 1101, 1e-2f);
     drag.Finish();
-    EXPECT_FALSE(document.UndoManager()->IsRecording());
-    const SetSnapshot after = Snapshot(set);
-    ASSERT_TRUE(document.Undo());
-    EXPECT_EQ(Snapshot(set), before);
-    ASSERT_TRUE(document.Redo());
-    EXPECT_EQ(Snapshot(set), after);
+    ExpectOneUndoStep(before);
 }
 
 TEST_F(KoDataDragTest, AbandoningADragClosesItsUndoGroup)

@@ -14,8 +14,11 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 // Stands in for the synthesis engine: plays `set` at `time` while `playing`,
 // and keeps what the scrub tool writes.
@@ -128,6 +131,17 @@ inline wxImage KoGrabClient(wxWindow* window)
         to.Blit(0, 0, size.x, size.y, &from, 0, 0);
     }
     return bitmap.ConvertToImage();
+}
+
+// Saves what the window shows as a PNG named `name` in the folder
+// KORVO_VIEW_SCREENSHOTS (the current folder without it), for looking at.
+inline bool KoSaveScreenshot(wxWindow* window, const std::string& name)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const char* folder = std::getenv("KORVO_VIEW_SCREENSHOTS");
+    const std::string path = std::string(folder ? folder : ".") + "/" + name;
+    return KoGrabClient(window).SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 inline KoColour KoPixel(const wxImage& image, int x, int y)

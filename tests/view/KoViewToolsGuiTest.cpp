@@ -1,4 +1,5 @@
 #include "../model/KoModelFixtures.h"
+#include "KoDragExpectations.h"
 #include "KoTestCapture.h"
 #include "KoViewTestFrame.h"
 #include "view/KoToolModel.h"
@@ -6,7 +7,6 @@
 #include <wx/uiaction.h>
 
 #include <cmath>
-#include <functional>
 
 namespace {
 
@@ -200,26 +200,14 @@ TEST_F(KoViewToolsTest, EachDataToolChangesTheSelectionAsItsTransformAndOneUndoR
     const KoViewScale& scale = View()->Scale();
     // From 1.0 s at 400 Hz, 40 px right and 20 px up.
     const wxPoint from = ClientOf(1.0f, 400), to = from + wxPoint(40, -20);
-    const float dt = 40 / scale.mPixelsPerSecond, df = 20 / scale.mPixelsPerHz;
     int scrollX = 0, scrollY = 0;
     View()->GetViewScroll(&scrollX, &scrollY);
-    const float ratio = scale.FreqOfVirtualY(to.y + scrollY) / scale.FreqOfVirtualY(from.y + scrollY);
-    const float stretch = (scale.TimeOfVirtualX(to.x + scrollX) - 0.5f) / (scale.TimeOfVirtualX(from.x + scrollX) - 0.5f);
-    struct Case {
-        int tool;
-        std::function<void(Ko_Par&)> transform;
-    };
-    const Case cases[] = {
-        {KoToolModel::kFreqShiftTool, [&](Ko_Par& p) { p.FrequencyShiftSelected(df); }},
-        {KoToolModel::kTransposeTool, [&](Ko_Par& p) { p.FrequencyScaleSelected(ratio, 0); }},
-        {KoToolModel::kMoveTool,
-         [&](Ko_Par& p) {
-             p.TimeShift(dt);
-             p.FrequencyShiftSelected(df);
-         }},
-        {KoToolModel::kTimeOffsetTool, [&](Ko_Par& p) { p.TimeShift(dt); }},
-        {KoToolModel::kTimeStretchTool, [&](Ko_Par& p) { p.TimeScaleSelected(stretch, false, 0); }},
-    };
+    KoDragTotals totals;
+    totals.dt = 40 / scale.mPixelsPerSecond;
+    totals.df = 20 / scale.mPixelsPerHz;
+    totals.ratio = scale.FreqOfVirtualY(to.y + scrollY) / scale.FreqOfVirtualY(from.y + scrollY);
+    totals.stretch =
+        (scale.TimeOfVirtualX(to.x + scrollX) - 0.5f) / (scale.TimeOfVirtualX(from.x + scrollX) - 0.5f);
     // The picture equals a fresh drawing of the partials: what a drag
     // changed was drawn again.
     const auto differences = [&] {
@@ -234,8 +222,8 @@ TEST_F(KoViewToolsTest, EachDataToolChangesTheSelectionAsItsTransformAndOneUndoR
                 count += View()->Layer().Pixels().Pixel(x, y) != fresh.Pixel(x, y);
         return count;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
+    for (const int tool : kKoDataDragTools) {
+        SCOPED_TRACE(tool);
         const SetSnapshot before = Snapshot(set);
         std::vector<std::vector<float>> expected;
         for (int32_t i = 0; i < set.PartialCount(); ++i) {
@@ -245,10 +233,10 @@ TEST_F(KoViewToolsTest, EachDataToolChangesTheSelectionAsItsTransformAndOneUndoR
             copy->UpdateStats();
             copy->selection = P(i).selection;
             if (copy->HasSelection())
-                c.transform(*copy);
+                KoApplyExpectedDrag(tool, totals, *copy);
             expected.push_back(PointsOf(*copy));
         }
-        KoToolModel::CurrentTool = c.tool;
+        KoToolModel::CurrentTool = tool;
         Drag(from, to, 4);
         for (int32_t i = 0; i < set.PartialCount(); ++i) {
             const std::vector<float> actual = PointsOf(P(i));

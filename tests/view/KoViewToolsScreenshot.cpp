@@ -2,7 +2,6 @@
 #include "formats/KoImport.h"
 #include "view/KoToolModel.h"
 
-#include <wx/imagpng.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -31,20 +30,9 @@ TEST(KoViewToolsScreenshot, DISABLED_RealSound)
     frame->document.markerTime = 0.8f;
     KoYieldFor(std::chrono::milliseconds(200));
 
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    const char* folder = std::getenv("KORVO_VIEW_SCREENSHOTS");
     auto save = [&](const std::string& name) {
         KoYieldFor(std::chrono::milliseconds(100));
-        const wxSize size = frame->GetClientSize();
-        wxBitmap bitmap(size.x, size.y, 24);
-        {
-            wxClientDC from(frame);
-            wxMemoryDC to(bitmap);
-            to.Blit(0, 0, size.x, size.y, &from, 0, 0);
-        }
-        const std::string file = std::string(folder ? folder : ".") + "/" + name;
-        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+        EXPECT_TRUE(KoSaveScreenshot(frame, name)) << name;
     };
     wxUIActionSimulator mouse;
     auto at = [&](float seconds, float hz) {
