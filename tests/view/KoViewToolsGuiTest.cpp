@@ -304,7 +304,6 @@ TEST_F(KoViewToolsTest, AClickBeforeTheFirstSlotIsLoggedAndKeepsTheSelection)
 {
     P(0).selection.AddRange(0, 21);
     frame->set.hasSelection = true;
-    Scroller()->ZoomXY(1, 1);
     KoLogCapture log;
     // The view starts at 0 s; a hit test of a negative time needs a canvas
     // scrolled left of it, which the scroller never allows: test the view's
