@@ -8,7 +8,7 @@
 
 namespace KoDenseSet {
 
-const Ko_ParSet& Get()
+Ko_ParSet& Get()
 {
     static const std::unique_ptr<Ko_ParSet> set = [] {
         auto s = std::make_unique<Ko_ParSet>(kPartials, true);

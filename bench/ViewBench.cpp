@@ -1,5 +1,5 @@
 #include "KoBenchMain.h"
-#include "KoDenseSet.h"
+#include "KoViewBenchSet.h"
 
 #include "model/Ko_ParSet.h"
 #include "view/KoPartialRaster.h"
@@ -7,45 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
 
 namespace {
 
-constexpr int kViewWidth = 1200;
-constexpr int kViewHeight = 800;
-
-const Ko_ParSet& DenseSet() { return KoDenseSet::Get(); }
-
-// The scales zoomed by `zoom` on both axes (0: zoomed out as far as the
-// zoom goes), and a view at the middle of the document on its lowest
-// frequencies.
-struct ViewAt {
-    KoViewScale scale;
-    int scrollX = 0;
-    int scrollY = 0;
-
-    explicit ViewAt(float zoom)
-    {
-        scale.SetExtent(DenseSet().maxTime);
-        if (zoom > 0) {
-            scale.mPixelsPerSecond *= zoom;
-            scale.mPixelsPerHz *= zoom;
-        } else {
-            while (scale.ZoomXY(0.8f, 0.8f)) {
-            }
-        }
-        scrollX = std::max(scale.VirtualWidth() / 2 - kViewWidth / 2, 0);
-        scrollY = std::max(scale.VirtualHeight() - kViewHeight, 0);
-    }
-};
-
 void Repaint(benchmark::State& state, float zoom)
 {
-    const Ko_ParSet& set = DenseSet();
-    const ViewAt view(zoom);
+    const Ko_ParSet& set = KoDenseBenchSet();
+    const KoBenchViewAt view(zoom);
     KoPartialLayer layer;
-    layer.Resize(kViewWidth, kViewHeight);
+    layer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     layer.ScrollTo(view.scrollX, view.scrollY);
     for (auto _ : state) {
         layer.InvalidateAll();
@@ -68,7 +38,7 @@ BENCHMARK(BM_RepaintFullyZoomedOut)->Unit(benchmark::kMillisecond);
 void BM_FillOneColour(benchmark::State& state)
 {
     KoPixelBuffer buffer;
-    buffer.Resize(kViewWidth, kViewHeight);
+    buffer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     KoColour colour = 0;
     for (auto _ : state) {
         buffer.Fill(buffer.Bounds(), colour++);
@@ -81,10 +51,10 @@ BENCHMARK(BM_FillOneColour)->Unit(benchmark::kMillisecond);
 // pixels and the uncovered strip is drawn, back and forth across the middle.
 void ScrollSteps(benchmark::State& state, bool horizontal)
 {
-    const Ko_ParSet& set = DenseSet();
-    const ViewAt view(1);
+    const Ko_ParSet& set = KoDenseBenchSet();
+    const KoBenchViewAt view(1);
     KoPartialLayer layer;
-    layer.Resize(kViewWidth, kViewHeight);
+    layer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     int x = view.scrollX, y = std::max(view.scrollY - 2400, 0);
     layer.ScrollTo(x, y);
     layer.Render(&set, view.scale);

@@ -65,7 +65,7 @@ public:
     // to 0 and the view to time 0 at the lowest frequencies.
     void SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset);
     Ko_ParSet* Partials() const { return mPartials.get(); }
-    KoUndoManager* UndoManager() const { return mUndoManager.get(); }
+    KoUndoManager* UndoManager() const override { return mUndoManager.get(); }
 
     // The set when it has partials and a selection; otherwise null.
     Ko_ParSet* CheckSelection(bool unused = false);
