@@ -9,6 +9,7 @@
 #include "app/KoOperationGate.h"
 #include "app/KoProgressDialog.h"
 #include "app/KoShellHooks.h"
+#include "app/KoTransportWindow.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoDocument.h"
@@ -109,6 +110,10 @@ bool KoApp::OnInit()
         wxConfigBase::Set(wxConfigBase::Create());
     KoShellHooks::documentsChanged = &KoApp::UpdateNoDocumentFrame;
     KoShellHooks::closeSharedWindows = &KoApp::CloseExtras;
+    KoTransportWindow::sOnDestroyed = [](wxFrame* window) {
+        if (sTransportWindow == window)
+            sTransportWindow = nullptr;
+    };
 
     // SIGTERM quits as the operating system's quit event would: every
     // document is offered for saving and the configuration is written. A
@@ -385,7 +390,9 @@ void KoApp::OnShowToolWindow(wxCommandEvent&)
 
 void KoApp::OnShowTransportWindow(wxCommandEvent&)
 {
-    // The transport window comes with playback.
+    if (!sTransportWindow)
+        sTransportWindow = new KoTransportWindow;
+    sTransportWindow->Raise();
 }
 
 void KoApp::OnShowStatusWindow(wxCommandEvent&)

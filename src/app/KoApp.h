@@ -78,7 +78,7 @@ public:
     wxString mLastOpenDirectory;  // where the next Open dialog starts
 
     // The floating windows shared by all documents; null while closed. The
-    // tool palette, transport and status windows are not built yet.
+    // tool palette and the status window are not built yet.
     static wxFrame* sToolWindow;
     static wxFrame* sTransportWindow;
     static wxFrame* sStatusWindow;
