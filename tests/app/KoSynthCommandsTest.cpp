@@ -96,10 +96,6 @@ TEST_F(KoSynthCommandsTest, WithPhaseWritesWhatCliSynthWritesInTheTypeItsNameSay
 
 TEST_F(KoSynthCommandsTest, WithPhaseOfASelectionRendersItsPartialsWhole)
 {
-    // An empty document has nothing to render: no dialog.
-    ASSERT_TRUE(Command(NewDocument(), kCmdSynthWithPhase));
-    EXPECT_TRUE(mRequests.empty());
-
     KoDocument* document = DocumentWith({{440, 0, 1}, {1320, 0, 1}});
     Ko_ParSet& set = *document->Partials();
     set.Partial(1)->selection.insert_range(8, 12);  // 0.4 s to 0.55 s
@@ -168,10 +164,13 @@ TEST_F(KoSynthCommandsTest, ToFileWritesWhatCliRenderWritesWithTheSameSettings)
     EXPECT_TRUE(log.Contains("Synthesis cancelled: " + path)) << log.Joined();
 }
 
-TEST_F(KoSynthCommandsTest, ToFileNeedsPartials)
+TEST_F(KoSynthCommandsTest, AnEmptyDocumentHasNothingToRenderAndAsksNothing)
 {
-    ASSERT_TRUE(Command(NewDocument(), kCmdSynthFile));  // nothing to render: no dialog
+    KoDocument* document = NewDocument();
+    for (const int command : {kCmdSynthWithPhase, kCmdSynthFile, kCmdSynthRealtime})
+        ASSERT_TRUE(Command(document, command));
     EXPECT_TRUE(mRequests.empty());
+    EXPECT_FALSE(gSynthControl->mPlaying);
 }
 
 TEST_F(KoSynthCommandsTest, AverageFrequenciesOfTheSelectedPointsInSetOrder)

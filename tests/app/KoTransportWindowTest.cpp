@@ -12,6 +12,7 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -29,8 +30,9 @@ protected:
     {
         wxSlider* slider = Transport()->Slider(control);
         wxUIActionSimulator user;
-        user.MouseMove(slider->GetScreenRect().GetLeftTop() + wxPoint(2, 2));
-        KoYieldFor(std::chrono::milliseconds(20));
+        const wxPoint inside = slider->GetScreenRect().GetLeftTop() + wxPoint(2, 2);
+        user.MouseMove(inside);
+        ASSERT_TRUE(KoYieldUntil([&] { return wxGetMousePosition() == inside; }));
         slider->SetFocus();
         ASSERT_TRUE(KoYieldUntil([&] { return slider->HasFocus(); }));
         const bool fromTop = position > slider->GetMax() / 2;
