@@ -49,9 +49,8 @@ bool SetupSegment(const Ko_Par& partial, int partialIndex, double slotStartTime,
 // (truncated to whole Hz), behind a "Synthesizing" progress dialog. The file
 // type follows the extension (".aiff" and ".aif" AIFF, ".wav" WAV, ".snd"
 // NeXT/Sun, and the other 16-bit types of KoSoundFileFormatForPath); any
-// other name gets an AIFF file. False
-// when the file cannot be created or written (logged); a cancel leaves a
-// valid, shorter file and returns true.
+// other name gets an AIFF file. False when the file cannot be created or
+// written (logged); a cancel leaves a valid, shorter file and returns true.
 bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, bool allPartials);
 
 // Receives the samples of one time slot (count samples, slot index, slot
