@@ -1,4 +1,5 @@
 #include "KoBenchMain.h"
+#include "KoDenseSound.h"
 #include "KoTestFiles.h"
 
 #include "analysis/KoAnalysisDriver.h"
@@ -18,9 +19,7 @@
 #include <limits>
 #include <string>
 
-// Analysis speed on a dense reference sound made here with sox: three
-// harmonic tones (sawtooth and square, so partials up to the Nyquist
-// frequency) with 5 Hz vibrato, plus white noise 40 dB down. Minimum pitch
+// Analysis speed on the dense reference sound (KoMakeDenseSound). Minimum pitch
 // 32 Hz, as the analysis dialog proposes. Compared side by side with a bare
 // loop of the same FFTs, with csound's atsa on the same file, and with
 // itself on a sixth of the sound.
@@ -61,23 +60,7 @@ struct ReferenceSounds {
     }
     std::string File(const std::string& name) const { return (dir / name).string(); }
 
-    std::string Make(int seconds) const
-    {
-        const std::string length = std::to_string(seconds);
-        const std::string tones = File("tones" + length + ".wav");
-        const std::string noise = File("noise" + length + ".wav");
-        const std::string mix = File("dense" + length + ".wav");
-        // Each vibrato (5, 5.5, 4.5 Hz) frequency-modulates one tone.
-        const bool made = Run("sox -R -D -r 44100 -c 3 -n -b 16 " + KoShellQuote(tones) + " synth " + length
-                                  + " sine 5 sine 5.5 sine 4.5 synth " + length
-                                  + " sawtooth fmod 110 square fmod 164.8 sawtooth fmod 220"
-                                  + " remix 1v0.25,2v0.2,3v0.2",
-                              tones + ".log")
-            && Run("sox -R -D -r 44100 -c 1 -n -b 16 " + KoShellQuote(noise) + " synth " + length + " whitenoise vol 0.01",
-                   noise + ".log")
-            && Run("sox -R -D -m " + KoShellQuote(tones) + " " + KoShellQuote(noise) + " " + KoShellQuote(mix), mix + ".log");
-        return made ? mix : std::string();
-    }
+    std::string Make(int seconds) const { return KoMakeDenseSound(dir.string(), seconds); }
 };
 
 const ReferenceSounds& Sounds()

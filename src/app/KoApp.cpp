@@ -9,11 +9,13 @@
 #include "app/KoOperationGate.h"
 #include "app/KoProgressDialog.h"
 #include "app/KoShellHooks.h"
+#include "app/KoTransportWindow.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoDocument.h"
 #include "document/KoInfoWindow.h"
 #include "view/KoFloatingFrames.h"
+#include "view/KoStatusWindow.h"
 
 #include <wx/config.h>
 #include <wx/dialog.h>
@@ -380,12 +382,31 @@ void KoApp::OnShowToolWindow(wxCommandEvent&)
 
 void KoApp::OnShowTransportWindow(wxCommandEvent&)
 {
-    // The transport window comes with playback.
+    if (!KoFloatingWindows::sTransportWindow) {
+        KoFloatingWindows::sTransportWindow = new KoTransportWindow;
+        KeepTransportBesideStatus();
+    }
+    KoRaiseWithoutFocus(KoFloatingWindows::sTransportWindow);
 }
 
 void KoApp::OnShowStatusWindow(wxCommandEvent&)
 {
     KoShowStatusWindow();
+    KeepTransportBesideStatus();
+}
+
+void KoApp::KeepTransportBesideStatus()
+{
+    // Both sit on the bottom edge of the screen; the status window's texts
+    // take more than the 360 pixels the transport window leaves them here.
+    wxFrame* transport = KoFloatingWindows::sTransportWindow;
+    wxWindow* status = KoFloatingWindows::sStatusWindow;
+    if (!transport || !status)
+        return;
+    const wxRect statusRect = status->GetScreenRect();
+    const wxRect transportRect = transport->GetScreenRect();
+    if (statusRect.Intersects(transportRect))
+        transport->Move(statusRect.GetRight() + 9, transportRect.y);
 }
 
 void KoApp::OnShowInfoWindow(wxCommandEvent&)

@@ -66,6 +66,9 @@ public:
 
     void OnShowToolWindow(wxCommandEvent& event);
     void OnShowTransportWindow(wxCommandEvent& event);
+    // Moves the transport window right of the status window where the two
+    // would overlap.
+    static void KeepTransportBesideStatus();
     void OnShowStatusWindow(wxCommandEvent& event);
     void OnShowInfoWindow(wxCommandEvent& event);
     void OnShowConsole(wxCommandEvent& event);

@@ -102,6 +102,12 @@ public:
     // Activation and deactivation, as the activate event delivers them.
     void DoActivate(bool active);
 
+    // Starts playing the set through the synthesis engine (only its selected
+    // points with selectionOnly; from the marker with fromMarker, else from
+    // 0), or stops the engine when it is playing. What goes wrong is logged
+    // by the engine. The space bar and Synthesize Realtime call it.
+    void DoSynthRT(bool selectionOnly, bool fromMarker);
+
     // Members (see the file commands and the analysis for their use).
     std::unique_ptr<Ko_ParSet> mPartials;  // never null after construction
     std::unique_ptr<KoUndoManager> mUndoManager;
@@ -173,8 +179,8 @@ public:
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnKeyDown(wxKeyEvent& event);
 
-    // Editing and playback commands: their slots exist, their work comes
-    // with the editing and playback commands.
+    // Editing commands: their slots exist, their work comes with the editing
+    // commands.
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
     void OnCut(wxCommandEvent& event);
@@ -189,6 +195,8 @@ public:
     void OnShiftTime(wxCommandEvent& event);
     void OnShiftFreq(wxCommandEvent& event);
     void OnFlipFreq(wxCommandEvent& event);
+
+    // Playback and synthesis commands (menu Sound).
     void OnSynthRT(wxCommandEvent& event);
     void OnSetSpeed(wxCommandEvent& event);
     void OnComputeResidual(wxCommandEvent& event);
@@ -209,6 +217,11 @@ private:
     // Saves to `current`, or to a file the user chooses when it is empty.
     void SaveToChosenFile(const wxString& current, bool copy, int kind);
     void RunImport();
+    // The output-sound dialog of the synthesis commands; the chosen path is
+    // logged. Empty when the user cancelled.
+    wxString ChooseSynthOutputFile();
+    // Renders what playback would play into path under a progress dialog.
+    void SynthesizeToFile(const wxString& path);
 
     wxString mTitle;
 

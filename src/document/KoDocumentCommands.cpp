@@ -23,8 +23,3 @@ void KoDocument::OnScaleTime(wxCommandEvent&) {}
 void KoDocument::OnShiftTime(wxCommandEvent&) {}
 void KoDocument::OnShiftFreq(wxCommandEvent&) {}
 void KoDocument::OnFlipFreq(wxCommandEvent&) {}
-void KoDocument::OnSynthRT(wxCommandEvent&) {}
-void KoDocument::OnSetSpeed(wxCommandEvent&) {}
-void KoDocument::OnComputeResidual(wxCommandEvent&) {}
-void KoDocument::OnSynthFile(wxCommandEvent&) {}
-void KoDocument::OnShowAverageFrequencies(wxCommandEvent&) {}

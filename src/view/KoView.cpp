@@ -23,6 +23,10 @@ namespace {
 constexpr int kWiperPageMargin = 20;
 constexpr int kWiperLeftGap = 5;
 
+// How often the wiper moves while playing, and a drag outside the view
+// scrolls it: 60 times a second.
+constexpr int kTickMilliseconds = 16;
+
 // Pixels a partial's lines and dots reach beyond its breakpoints.
 constexpr int kPartialReach = 4;
 
@@ -108,6 +112,7 @@ KoView::KoView(wxWindow* parent, int id, KoViewDocument* document, const wxPoint
     UpdateScrollerParent();
     SetBackgroundColour(*wxWHITE);
     SetPartials(nullptr);
+    mTicker.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
 }
 
 KoView::~KoView()
@@ -417,7 +422,6 @@ void KoView::OnIdle(wxIdleEvent& event)
 
 void KoView::IdleStep(wxEvent& event)
 {
-    wxIdleEvent& idle = static_cast<wxIdleEvent&>(event);
     const wxSize client = GetClientSize();
     int scrollX = 0, scrollY = 0;
     GetViewScroll(&scrollX, &scrollY);
@@ -443,8 +447,12 @@ void KoView::IdleStep(wxEvent& event)
     const int drawnWiperX = mWiperX;
 
     const bool scrolled = mDragMode != 0 && ContinueDrag();
-    if (scrolled)
-        idle.RequestMore();
+    if (playing || scrolled) {
+        if (!mTicker.IsRunning())
+            mTicker.Start(kTickMilliseconds);
+    } else if (mTicker.IsRunning()) {
+        mTicker.Stop();
+    }
 
     if (playing) {
         // Page along with playback: when the wiper leaves the window, or
@@ -458,7 +466,5 @@ void KoView::IdleStep(wxEvent& event)
             GetViewScroll(&scrollX, nullptr);
             RefreshMarkColumn(wiperX - scrollX);
         }
-        if (!scrolled)
-            idle.RequestMore();
     }
 }

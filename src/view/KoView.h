@@ -10,6 +10,7 @@
 #include <wx/event.h>
 #include <wx/gdicmn.h>
 #include <wx/region.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -235,6 +236,10 @@ private:
     Ko_ParSet* mParSet = nullptr;          // not owned
     KoPartialLayer mLayer;
     std::function<void()> mClickZeroMarkerHook;
+    // While the wiper follows playback or a drag scrolls the view, wakes the
+    // idle processing at a steady rate; asking for idle events without end
+    // instead would keep the main thread busy the whole time.
+    wxTimer mTicker;
     KoPixelBuffer mComposed;               // the pixels of a paint, marks included
 
     wxDECLARE_EVENT_TABLE();

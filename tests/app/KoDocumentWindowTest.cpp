@@ -3,6 +3,7 @@
 // partials and the selection queries.
 
 #include "KoAppFixture.h"
+#include "KoAudioCapture.h"
 
 #include "KoModelFixtures.h"
 
@@ -23,8 +24,6 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -362,12 +361,9 @@ TEST_F(KoAppTest, ZoomAndScrollCommandsMoveTheView)
 // playback of its set before it replaces it or goes away.
 TEST_F(KoAppTest, ReplacingOrClosingADocumentStopsItsPlayback)
 {
-    // An audio device that takes everything and plays nothing, read by
-    // PortAudio from HOME when it starts.
-    KoTempDir audioHome;
-    std::ofstream(audioHome.File(".asoundrc")) << "pcm.!default { type null }\n";
-    const std::string home = getenv("HOME") ? getenv("HOME") : "";
-    setenv("HOME", audioHome.Path().c_str(), 1);
+    // The process's audio output, taking the sound as a sound card would.
+    std::string reason;
+    ASSERT_TRUE(KoAudioCapture::Get(&reason)) << reason;
 
     auto longSet = [] {
         auto partials = std::make_unique<Ko_ParSet>(4, true);
@@ -397,7 +393,6 @@ TEST_F(KoAppTest, ReplacingOrClosingADocumentStopsItsPlayback)
     document->Close();
     EXPECT_FALSE(gSynthControl->mPlaying);
     EXPECT_EQ(gSynthControl->mPlaySet, nullptr);
-    setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(KoAppTest, SelectionQueriesFollowTheSetAndItsSelection)
