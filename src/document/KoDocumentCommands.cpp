@@ -1,28 +1,8 @@
-// The slots of the editing, playback and keyboard commands. The menus, tools
-// and accelerators already deliver them here; each gets its work with the
-// editing commands and the playback commands.
+// The slots of the playback commands. The menus already deliver them here;
+// they get their work with the playback commands.
 
 #include "document/KoDocument.h"
 
-void KoDocument::OnKeyDown(wxKeyEvent& event)
-{
-    event.Skip();
-}
-
-void KoDocument::OnUndo(wxCommandEvent&) {}
-void KoDocument::OnRedo(wxCommandEvent&) {}
-void KoDocument::OnCut(wxCommandEvent&) {}
-void KoDocument::OnCopy(wxCommandEvent&) {}
-void KoDocument::OnPaste(wxCommandEvent&) {}
-void KoDocument::OnClear(wxCommandEvent&) {}
-void KoDocument::OnSelectAll(wxCommandEvent&) {}
-void KoDocument::OnSlice(wxCommandEvent&) {}
-void KoDocument::OnTranspose(wxCommandEvent&) {}
-void KoDocument::OnScaleAmp(wxCommandEvent&) {}
-void KoDocument::OnScaleTime(wxCommandEvent&) {}
-void KoDocument::OnShiftTime(wxCommandEvent&) {}
-void KoDocument::OnShiftFreq(wxCommandEvent&) {}
-void KoDocument::OnFlipFreq(wxCommandEvent&) {}
 void KoDocument::OnSynthRT(wxCommandEvent&) {}
 void KoDocument::OnSetSpeed(wxCommandEvent&) {}
 void KoDocument::OnComputeResidual(wxCommandEvent&) {}
