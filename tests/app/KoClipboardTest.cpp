@@ -164,7 +164,7 @@ TEST_F(KoClipboardTest, TheDataObjectCarriesATokenNotAnAddress)
 
 // Another program that offers "parset" on the clipboard (of a size the
 // token has, or of an address) is offered to Paste, which then does
-// nothing. Once this process copies again, Paste works again.
+// nothing; so does text. Once this process copies again, Paste works again.
 TEST_F(KoClipboardTest, AnotherProgramsParsetIsIgnored)
 {
     KoDocument* document = DocumentWithPartials();
@@ -187,6 +187,8 @@ TEST_F(KoClipboardTest, AnotherProgramsParsetIsIgnored)
     KoForeignClipboardOwner text("UTF8_STRING", {'h', 'i'}, mTemp);
     ASSERT_TRUE(text.Owns());
     ASSERT_TRUE(KoYieldUntil([] { return !KoClipboardOffer::OffersParSet(); }));
+    ASSERT_TRUE(Command(document, kCmdPaste));  // text: nothing to paste
+    EXPECT_EQ(Snapshot(*document->Partials()), original);
     SelectPartial(document, 2);
     ASSERT_TRUE(Command(document, kCmdCopy));
     ASSERT_TRUE(Command(document, kCmdPaste));
