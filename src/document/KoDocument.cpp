@@ -5,6 +5,7 @@
 #include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
+#include "document/KoClipboardOffer.h"
 #include "document/KoDocumentLogic.h"
 #include "document/KoIcons.h"
 #include "document/KoInfoWindow.h"
@@ -172,6 +173,12 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
 
     mUndoManager = std::make_unique<KoUndoManager>(this);
     KoSetupPlayback();
+    // Paste follows the clipboard in every document's menus and toolbar.
+    KoClipboardOffer::Watch();
+    KoClipboardOffer::SetChangeListener([] {
+        for (KoDocument* document : sWindowList)
+            document->DoEnableDisableUI();
+    });
 
     // Command states change only when DoEnableDisableUI asks for them.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
@@ -429,6 +436,8 @@ void KoDocument::DoActivate(bool active)
     }
     UpdateWindowMenu();
     KoUndoManager::SetCurrentManager(mUndoManager.get());
+    // Another program may have taken the clipboard meanwhile.
+    KoClipboardOffer::Refresh();
     KoKeepFloatingAbove(this);
     KoToolModel::SetToolStatusText();
     DoEnableDisableUI();
@@ -505,9 +514,3 @@ void KoDocument::DoEnableDisableUI()
     UpdateWindowUI(wxUPDATE_UI_NONE);
 }
 
-void KoDocument::OnUpdateUI(wxUpdateUIEvent& event)
-{
-    // Which commands are enabled comes with the editing commands; until then
-    // every command keeps the state its menu gives it.
-    event.Skip();
-}

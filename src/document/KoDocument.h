@@ -108,6 +108,42 @@ public:
     // by the engine. The space bar and Synthesize Realtime call it.
     void DoSynthRT(bool selectionOnly, bool fromMarker);
 
+    // The edits of the menu, the keyboard shortcuts and the view's tools on
+    // this document's set (see KoParSetEdit.h): each holds the set's lock for
+    // its change, then repaints the view, lets it follow a change of the
+    // time range (updateIndex) and marks the document dirty. False, changing
+    // nothing, when there is nothing to work on: `all` is the caller's
+    // starting value, false with a selection (only the selected points) and
+    // without one either all partials (true) or nothing (false). None records
+    // an undo step: the caller brackets it with RecordEditUndo and
+    // RecordEditRedo.
+    bool DoTranspose(float factor, bool all) override;
+    bool DoScaleAmp(float dB, bool all);
+    bool DoScaleTime(float factor, bool updateIndex, bool ripple, bool all) override;
+    bool DoShiftTime(float seconds, bool updateIndex, bool all) override;
+    bool DoShiftFreq(float hertz, bool all) override;
+    bool DoShiftTimeFreq(float seconds, float hertz, bool updateIndex, bool all) override;
+
+    // The undo step around one edit, recorded into this document's own
+    // history whichever document or window is current: the state before
+    // (opens the group) and after (closes it) of every partial (all) or of
+    // the selection and its partials, plus the partials `alsoChanged` names
+    // (KoEdit::RippledPartials before a ripple stretch of a selection).
+    void RecordEditUndo(bool all, const std::vector<int32_t>& alsoChanged);
+    void RecordEditRedo(bool all, const std::vector<int32_t>& alsoChanged);
+    void RecordEditUndo(bool all) override { RecordEditUndo(all, {}); }
+    void RecordEditRedo(bool all) override { RecordEditRedo(all, {}); }
+
+    // What the space bar calls to start or stop playback of a document:
+    // selectionOnly with Shift, fromMarker without Ctrl. TogglePlayback
+    // (DoSynthRT) unless a test listens in; while it is empty the space bar
+    // is passed on.
+    static std::function<void(KoDocument& document, bool selectionOnly, bool fromMarker)> sTogglePlayback;
+    static void TogglePlayback(KoDocument& document, bool selectionOnly, bool fromMarker)
+    {
+        document.DoSynthRT(selectionOnly, fromMarker);
+    }
+
     // Members (see the file commands and the analysis for their use).
     std::unique_ptr<Ko_ParSet> mPartials;  // never null after construction
     std::unique_ptr<KoUndoManager> mUndoManager;
@@ -179,8 +215,7 @@ public:
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnKeyDown(wxKeyEvent& event);
 
-    // Editing commands: their slots exist, their work comes with the editing
-    // commands.
+    // Editing commands (menus Edit and Transform).
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
     void OnCut(wxCommandEvent& event);
@@ -222,6 +257,21 @@ private:
     wxString ChooseSynthOutputFile();
     // Renders what playback would play into path under a progress dialog.
     void SynthesizeToFile(const wxString& path);
+    // Cut (the selection leaves the set as one undo step) or Copy: the
+    // selected points go to the clipboard as a set of their own.
+    void SelectionToClipboard(bool cut);
+    // A transform with an amount dialog: Transpose, Change Amplitude, Time
+    // Stretch, Time Offset or Frequency Shift.
+    void RunAmountTransform(int command);
+    // Runs `edit` as one undo step: the state before (RecordEditUndo, or
+    // for a keyboard nudge with nudgeKey not 0 KoEdit::RecordNudgeUndo,
+    // which may join the previous press of the same key), the edit, the
+    // state after. The group is closed also when the edit throws.
+    void RecordedEdit(bool all, const std::vector<int32_t>& alsoChanged, int nudgeKey,
+                      const std::function<void()>& edit);
+    // After a change of the partials: the view follows the time range
+    // (timeChanged) and repaints; the document is dirty.
+    void PartialsEdited(bool timeChanged);
 
     wxString mTitle;
 

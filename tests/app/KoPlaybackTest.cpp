@@ -10,8 +10,11 @@
 
 #include "app/KoConsole.h"
 #include "document/KoPlaybackLogic.h"
+#include "view/KoToolModel.h"
+#include "view/KoView.h"
 
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -86,15 +89,17 @@ protected:
 TEST_F(KoCapturedPlaybackTest, StartAndStopPlayTheDocument)
 {
     KoDocument* document = DocumentWith({{440, 0, 3, 0.25f}, {1320, 0, 3, 0.05f}});
+    ShowToTheUser(document);
     HoldAfter(0.5);
-    document->DoSynthRT(false, true);
+    Press(' ');
     EXPECT_TRUE(gSynthControl->mPlaying);
     EXPECT_EQ(gSynthControl->mPlaySet, document->Partials());
     PlayUntil(0.5);
     EXPECT_TRUE(gSynthControl->mPlaying);  // 3 s of sound: far from its end
 
-    mCapture->ReadFreely();
-    document->DoSynthRT(false, true);
+    // Paced like a sound card while the key goes down and up.
+    mCapture->ReadInRealTime();
+    Press(' ');
     EXPECT_FALSE(gSynthControl->mPlaying);
     const std::vector<float> played = PlayedSinceMark();
     EXPECT_LT(played.size() / 2, size_t(2.0 * 44100)) << "stopped long before its end";
@@ -114,8 +119,9 @@ TEST_F(KoCapturedPlaybackTest, SelectionOnlyPlaysTheSelectedPoints)
     Ko_ParSet& set = *document->Partials();
     set.Partial(1)->selection.insert_range(10, 21);  // 0.5 s to 1.0 s
     set.hasSelection = true;
+    ShowToTheUser(document);
     mCapture->ReadFreely();
-    document->DoSynthRT(true, true);
+    Press(' ', wxMOD_SHIFT);
     const std::vector<float> played = PlayedToTheEnd();
 
     KoExpectSameSound(played, KoFromFirstSound(EngineOutput(set, -1, true)), 1e-5f, 20000);
@@ -134,14 +140,15 @@ TEST_F(KoCapturedPlaybackTest, FromTheMarkerOrFromTheStart)
     KoDocument* document = DocumentWith({{440, 0, 1}, {1320, 1, 2.5f}});
     Ko_ParSet& set = *document->Partials();
     document->SetMarkerTime(1.5f);
+    ShowToTheUser(document);
     mCapture->ReadFreely();
 
-    document->DoSynthRT(false, true);
+    Press(' ');
     std::vector<float> played = PlayedToTheEnd();
     KoExpectSameSound(played, KoFromFirstSound(EngineOutput(set, 1.5f)), 1e-5f, 40000);
     EXPECT_LT(KoToneLevel(played, 440), 0.001);
 
-    document->DoSynthRT(false, false);
+    Press(' ', wxMOD_CONTROL);
     played = PlayedToTheEnd();
     KoExpectSameSound(played, KoFromFirstSound(EngineOutput(set)), 1e-5f, 100000);
     EXPECT_GT(ToneAmplitude(played.data(), 2, 2000, 40000, 440, 44100), 0.2);
@@ -266,6 +273,51 @@ TEST_F(KoPlaybackTest, WithoutAnAudioDeviceTheCommandsSayWhy)
     ASSERT_TRUE(ReadTestSound(mTemp.File("bounce.wav"), &sound));
     EXPECT_GT(sound.Frames(), 4 * 44100 - 2 * kHop);
     EXPECT_TRUE(document->IsShown());
+}
+
+}
+
+namespace {
+
+// The scrub tool during playback: while the mouse is down the engine plays
+// the time under it, whatever time playback had reached.
+TEST_F(KoCapturedPlaybackTest, ScrubbingMovesThePlayedPosition)
+{
+    KoDocument* document = DocumentWith({{440, 0, 2}, {1320, 2, 4}});
+    ShowToTheUser(document);
+    HoldAfter(0.25);
+    Press(' ');
+    PlayUntil(0.25);
+
+    Press('b');
+    ASSERT_EQ(KoToolModel::CurrentTool, KoToolModel::kScrubTool);
+    KoView* view = document->mView;
+    int scrollX = 0, scrollY = 0;
+    view->GetViewScroll(&scrollX, &scrollY);
+    const wxPoint at(view->Scale().VirtualXOfTime(3.0f) - scrollX, view->GetClientSize().y / 2);
+    wxUIActionSimulator user;
+    user.MouseMove(view->ClientToScreen(at));
+    ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == at.x; }));
+    user.MouseDown();
+    ASSERT_TRUE(KoYieldUntil([] { return gSynthControl->mScrubTime >= 0; }));
+    EXPECT_NEAR(gSynthControl->mScrubTime, 3.0f, 0.05f);
+
+    // Half a second more: what was already on its way out still has the
+    // first tone; the rest is the time under the mouse.
+    const size_t scrubbed = mCapture->Frames();
+    mCapture->HoldAt(scrubbed + 22050);
+    ASSERT_TRUE(KoYieldUntil([&] { return mCapture->Held(); }, kPlaybackTimeout));
+    const std::vector<float> all = mCapture->Samples(scrubbed);
+    const std::vector<float> late(all.end() - 2 * 11025, all.end());
+    EXPECT_GT(ToneAmplitude(late.data(), 2, 0, 11025, 1320, 44100), 0.2);
+    EXPECT_LT(ToneAmplitude(late.data(), 2, 0, 11025, 440, 44100), 0.01);
+
+    user.MouseUp();
+    ASSERT_TRUE(KoYieldUntil([] { return gSynthControl->mScrubTime < 0; }));
+    KoToolModel::DoSetTool(KoToolModel::kSelectTool, false);
+    mCapture->ReadInRealTime();
+    Press(' ');
+    EXPECT_FALSE(gSynthControl->mPlaying);
 }
 
 }

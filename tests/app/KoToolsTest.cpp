@@ -13,7 +13,6 @@
 #include <wx/bmpbuttn.h>
 #include <wx/display.h>
 #include <wx/statusbr.h>
-#include <wx/uiaction.h>
 
 namespace {
 
@@ -31,22 +30,8 @@ protected:
     KoDocument* ShownDocument()
     {
         KoDocument* document = NewDocument();
-        document->SetSize(200, 100, 800, 500);
-        document->Raise();
-        EXPECT_TRUE(KoYieldUntil([&] { return document->IsShownOnScreen(); }));
-        KoYieldFor(std::chrono::milliseconds(200));
-        document->DoActivate(true);
+        ShowToTheUser(document);
         return document;
-    }
-
-    // Types `key` into the document's view, as a user with the mouse over it.
-    static void Type(KoDocument* document, int key)
-    {
-        wxUIActionSimulator user;
-        user.MouseMove(document->mView->GetScreenRect().GetPosition() + wxPoint(40, 40));
-        KoYieldFor(std::chrono::milliseconds(50));
-        user.Char(key);
-        KoYieldFor(std::chrono::milliseconds(50));
     }
 
     static wxString StatusText(KoDocument* document) { return document->GetStatusBar()->GetStatusText(0); }
@@ -59,14 +44,14 @@ TEST_F(KoToolsTest, ATypedToolKeyChoosesTheToolHighlightsItAndShowsItsHelp)
     ASSERT_TRUE(palette);
     const wxBitmap& lit = palette->GetToolPicture(KoToolModel::kTimeSelectTool, true);
 
-    Type(document, 'i');
+    Press('i');
     ASSERT_TRUE(KoYieldUntil([] { return KoToolModel::CurrentTool == KoToolModel::kTimeSelectTool; }));
     EXPECT_TRUE(palette->GetToolButton(KoToolModel::kTimeSelectTool)->GetBitmap().IsSameAs(lit));
     EXPECT_EQ(StatusText(document).utf8_string(), KoToolModel::Find(KoToolModel::kTimeSelectTool)->help);
 
     // The lasso and the frequency band have no key: typing their palette
     // letters into a document chooses nothing.
-    Type(document, 'l');
+    Press('l');
     EXPECT_EQ(KoToolModel::CurrentTool, KoToolModel::kTimeOffsetTool);
     for (int tool : {KoToolModel::kLassoTool, KoToolModel::kFreqSelectTool})
         EXPECT_EQ(KoToolModel::Find(tool)->key, 0) << tool;
@@ -79,7 +64,7 @@ TEST_F(KoToolsTest, WithThePaletteClosedAKeyStillChoosesTheToolAndTheCursor)
     ASSERT_EQ(KoFloatingWindows::sToolWindow, nullptr);
     document->SetStatusText("before", 0);
 
-    Type(document, 'c');
+    Press('c');
     ASSERT_TRUE(KoYieldUntil([] { return KoToolModel::CurrentTool == KoToolModel::kRectSelectTool; }));
     EXPECT_EQ(StatusText(document), "before");  // no palette, no help text
 }

@@ -11,6 +11,7 @@
 #include "view/KoFloatingFrames.h"
 #include "view/KoStatusWindow.h"
 
+#include <wx/menu.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
@@ -130,7 +131,17 @@ TEST_F(KoTransportWindowTest, SlidersAtTheirEdgesGiveTheLabelsAndEngineValuesOfT
 TEST_F(KoTransportWindowTest, ShowsWhatTheSpeedMenuSetsAndANewWindowShowsTheEngine)
 {
     KoDocument* document = NewDocument();
+    document->DoActivate(true);
     ASSERT_TRUE(Command(document, kCmdShowTransport));
+    // The menu's check marks show the engine's speed in every document.
+    const auto checkedSpeeds = [document] {
+        std::vector<int> checked;
+        for (int id = kCmdSpeed1; id <= kCmdSpeedEighth; ++id) {
+            if (document->GetMenuBar()->FindItem(id)->IsChecked())
+                checked.push_back(id);
+        }
+        return checked;
+    };
     const struct {
         int command;
         float timeStretch;
@@ -149,11 +160,14 @@ TEST_F(KoTransportWindowTest, ShowsWhatTheSpeedMenuSetsAndANewWindowShowsTheEngi
         EXPECT_EQ(KoCheckedSpeedCommand(gSynthControl->mTimeStretch), c.command);
         EXPECT_EQ(Label(C::kSpeed), c.label);
         EXPECT_EQ(Transport()->Slider(C::kSpeed)->GetValue(), c.position);
+        EXPECT_EQ(checkedSpeeds(), std::vector<int>{c.command});
     }
 
     // A slider between the menu's speeds checks none of them.
     MoveSlider(C::kSpeed, 16);
     EXPECT_EQ(KoCheckedSpeedCommand(gSynthControl->mTimeStretch), 0);
+    document->DoEnableDisableUI();
+    EXPECT_EQ(checkedSpeeds(), std::vector<int>{});
     MoveSlider(C::kVolume, 36);
     KoFloatingWindows::sTransportWindow->Close();
     ASSERT_TRUE(KoYieldUntil([] { return KoFloatingWindows::sTransportWindow == nullptr; }));
