@@ -78,3 +78,20 @@ function(korvo_add_test name)
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
     endif()
 endfunction()
+
+# korvo_use_gtk(TARGET DEFINITION WARNING)
+# On wxGTK, links TARGET to GTK 3 and defines DEFINITION for its sources,
+# for the few things only GTK itself can do; without GTK's headers the build
+# goes on and says what is lost (WARNING).
+function(korvo_use_gtk target definition warning)
+    if(NOT "${wxWidgets_DEFINITIONS};${wxWidgets_CXX_FLAGS}" MATCHES "__WXGTK__")
+        return()
+    endif()
+    pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
+    if(GTK3_FOUND)
+        target_link_libraries(${target} PRIVATE PkgConfig::GTK3)
+        target_compile_definitions(${target} PRIVATE ${definition})
+    else()
+        message(WARNING "No GTK 3 headers (libgtk-3-dev): ${warning}")
+    endif()
+endfunction()
