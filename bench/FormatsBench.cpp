@@ -1,5 +1,6 @@
 #include "KoBenchMain.h"
 
+#include "formats/KoExport.h"
 #include "formats/KoSDIFFile.h"
 #include "formats/KoTextFrameFormat.h"
 #include "model/Ko_ParSet.h"
@@ -128,6 +129,31 @@ void BM_TextImport1M(benchmark::State& state)
     state.SetBytesProcessed(Files::Size(files.text) * int64_t(state.iterations()));
 }
 BENCHMARK(BM_TextImport1M)->Unit(benchmark::kMillisecond);
+
+// The export formats for other programs, at the default 100 frames per
+// second: about one row per breakpoint, as the set's points are 10 ms apart.
+void ExportBenchmark(benchmark::State& state, KoExportFormat format, const char* name)
+{
+    Files& files = Shared();
+    const std::string path = files.folder + "/" + name;
+    KoExportOptions options;
+    options.table = {{"analysis-srate", 44100.0}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(KoExportPartialFile(path, files.set, format, options));
+    state.SetBytesProcessed(Files::Size(path) * int64_t(state.iterations()));
+}
+BENCHMARK_CAPTURE(ExportBenchmark, SDIF1TRC1M, KoExportFormat::kSDIF1TRC, "export.sdif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExportBenchmark, ATS1M, KoExportFormat::kATS, "export.ats")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ExportBenchmark, OMText1M, KoExportFormat::kOMText, "export.om")->Unit(benchmark::kMillisecond);
+
+KO_BENCH_RATIO("SDIF 1TRC export time over writing the SDIF document (goal: within 2)",
+               "ExportBenchmark/SDIF1TRC1M", "BM_SDIFWrite1M");
+KO_BENCH_RATIO("ATS export time over writing the SDIF document (goal: within 2)", "ExportBenchmark/ATS1M",
+               "BM_SDIFWrite1M");
+KO_BENCH_RATIO("OM text export time over writing the SDIF document (goal: within 2)", "ExportBenchmark/OMText1M",
+               "BM_SDIFWrite1M");
+KO_BENCH_RATIO("Text frame export time over writing the SDIF document (goal: within 2)", "BM_TextExport1M",
+               "BM_SDIFWrite1M");
 
 }
 

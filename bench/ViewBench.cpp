@@ -1,4 +1,5 @@
 #include "KoBenchMain.h"
+#include "KoViewBenchSet.h"
 
 #include "model/Ko_ParSet.h"
 #include "view/KoPartialRaster.h"
@@ -6,95 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cmath>
-#include <memory>
-#include <random>
 
 namespace {
 
-constexpr int kPartials = 300000;
-constexpr int64_t kBreakpoints = 5000000;
-constexpr float kHop = 0.0029f;  // 128 samples at 44.1 kHz
-constexpr float kSeconds = 120;
-constexpr int kViewWidth = 1200;
-constexpr int kViewHeight = 800;
-
-// A dense analysis: 300,000 partials of 3 to 2000 breakpoints (most short,
-// a few long), 5,000,000 breakpoints in all, over two minutes, frequencies
-// spread log-uniformly over 40 Hz to 12 kHz, amplitudes mostly small.
-const Ko_ParSet& DenseSet()
-{
-    static const std::unique_ptr<Ko_ParSet> set = [] {
-        auto s = std::make_unique<Ko_ParSet>(kPartials, true);
-        std::mt19937 random(17);
-        std::exponential_distribution<double> extra(1.0 / 13.7);
-        std::uniform_real_distribution<float> unit(0, 1);
-        std::vector<int> lengths(kPartials);
-        int64_t total = 0;
-        for (int& n : lengths) {
-            n = std::min(3 + int(extra(random)), 2000);
-            total += n;
-        }
-        for (size_t i = 0; total < kBreakpoints; i = (i + 1) % lengths.size())  // top up to the exact count
-            if (lengths[i] < 2000) {
-                ++lengths[i];
-                ++total;
-            }
-        for (size_t i = 0; total > kBreakpoints; i = (i + 1) % lengths.size())
-            if (lengths[i] > 3) {
-                --lengths[i];
-                --total;
-            }
-        for (const int n : lengths) {
-            auto partial = std::make_unique<Ko_Par>(4, n);
-            float t = unit(random) * (kSeconds - n * kHop);
-            float f = 40 * std::pow(300.0f, unit(random));
-            const float loudness = 0.06f * unit(random) * unit(random) * unit(random);
-            for (int k = 0; k < n; ++k) {
-                const float point[4] = {t, f, loudness * (0.5f + 0.5f * unit(random)), 0};
-                partial->AppendElem(point, 4);
-                t += kHop;
-                f *= 1 + 0.002f * (unit(random) - 0.5f);
-            }
-            partial->UpdateStats();
-            s->AppendElem(partial.release());
-        }
-        s->minTimeSpan = kHop;
-        s->UpdateTimeSet();
-        return s;
-    }();
-    return *set;
-}
-
-// The scales zoomed by `zoom` on both axes (0: zoomed out as far as the
-// zoom goes), and a view at the middle of the document on its lowest
-// frequencies.
-struct ViewAt {
-    KoViewScale scale;
-    int scrollX = 0;
-    int scrollY = 0;
-
-    explicit ViewAt(float zoom)
-    {
-        scale.SetExtent(DenseSet().maxTime);
-        if (zoom > 0) {
-            scale.mPixelsPerSecond *= zoom;
-            scale.mPixelsPerHz *= zoom;
-        } else {
-            while (scale.ZoomXY(0.8f, 0.8f)) {
-            }
-        }
-        scrollX = std::max(scale.VirtualWidth() / 2 - kViewWidth / 2, 0);
-        scrollY = std::max(scale.VirtualHeight() - kViewHeight, 0);
-    }
-};
-
 void Repaint(benchmark::State& state, float zoom)
 {
-    const Ko_ParSet& set = DenseSet();
-    const ViewAt view(zoom);
+    const Ko_ParSet& set = KoDenseBenchSet();
+    const KoBenchViewAt view(zoom);
     KoPartialLayer layer;
-    layer.Resize(kViewWidth, kViewHeight);
+    layer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     layer.ScrollTo(view.scrollX, view.scrollY);
     for (auto _ : state) {
         layer.InvalidateAll();
@@ -117,7 +38,7 @@ BENCHMARK(BM_RepaintFullyZoomedOut)->Unit(benchmark::kMillisecond);
 void BM_FillOneColour(benchmark::State& state)
 {
     KoPixelBuffer buffer;
-    buffer.Resize(kViewWidth, kViewHeight);
+    buffer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     KoColour colour = 0;
     for (auto _ : state) {
         buffer.Fill(buffer.Bounds(), colour++);
@@ -130,10 +51,10 @@ BENCHMARK(BM_FillOneColour)->Unit(benchmark::kMillisecond);
 // pixels and the uncovered strip is drawn, back and forth across the middle.
 void ScrollSteps(benchmark::State& state, bool horizontal)
 {
-    const Ko_ParSet& set = DenseSet();
-    const ViewAt view(1);
+    const Ko_ParSet& set = KoDenseBenchSet();
+    const KoBenchViewAt view(1);
     KoPartialLayer layer;
-    layer.Resize(kViewWidth, kViewHeight);
+    layer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     int x = view.scrollX, y = std::max(view.scrollY - 2400, 0);
     layer.ScrollTo(x, y);
     layer.Render(&set, view.scale);

@@ -8,5 +8,15 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVO_BENCH=ON >/dev/n
 cmake --build "$build" -j"$(nproc)"
 for bench in "$build"/bench/korvo_*_bench; do
     echo "== $(basename "$bench")"
-    "$bench" "$@"
+    case $(basename "$bench") in
+    korvo_playback_bench)
+        # The application: under Xvfb, with a HOME of its own for its settings.
+        home=$(mktemp -d)
+        HOME=$home GDK_BACKEND=x11 NO_AT_BRIDGE=1 xvfb-run -a -s "-screen 0 1600x1200x24" "$bench" "$@"
+        rm -rf "$home"
+        ;;
+    *)
+        "$bench" "$@"
+        ;;
+    esac
 done

@@ -37,6 +37,33 @@ function(korvo_add_module name)
     add_library(korvo_${name} STATIC ${ARG_SOURCES})
     target_include_directories(korvo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(korvo_${name} PUBLIC ${ARG_DEPENDS})
+    set_property(GLOBAL APPEND PROPERTY KORVO_MODULES korvo_${name})
+endfunction()
+
+# Writes, for the layering test, every module's folder, sources and the
+# modules it links directly (korvo_core stands for the core modules it
+# gathers). Call once all modules exist.
+function(korvo_write_layering_manifest file)
+    get_property(modules GLOBAL PROPERTY KORVO_MODULES)
+    get_target_property(core korvo_core INTERFACE_LINK_LIBRARIES)
+    set(text "")
+    foreach(module ${modules})
+        get_target_property(dir ${module} SOURCE_DIR)
+        get_target_property(sources ${module} SOURCES)
+        get_target_property(links ${module} LINK_LIBRARIES)
+        set(deps "")
+        foreach(link ${links})
+            if(link STREQUAL "korvo_core")
+                list(APPEND deps ${core})
+            elseif(link IN_LIST modules)
+                list(APPEND deps ${link})
+            endif()
+        endforeach()
+        string(REPLACE ";" "," sources "${sources}")
+        string(REPLACE ";" "," deps "${deps}")
+        string(APPEND text "${module}|${dir}|${sources}|${deps}\n")
+    endforeach()
+    file(WRITE ${file} "${text}")
 endfunction()
 
 # korvo_add_test(NAME SOURCES... DEPENDS targets... [GUI] [OWN_MAIN])
@@ -63,5 +90,22 @@ function(korvo_add_test name)
         # modules' tests only (ctest -L).
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
             PROPERTIES LABELS ${name})
+    endif()
+endfunction()
+
+# korvo_use_gtk(TARGET DEFINITION WARNING)
+# On wxGTK, links TARGET to GTK 3 and defines DEFINITION for its sources,
+# for the few things only GTK itself can do; without GTK's headers the build
+# goes on and says what is lost (WARNING).
+function(korvo_use_gtk target definition warning)
+    if(NOT "${wxWidgets_DEFINITIONS};${wxWidgets_CXX_FLAGS}" MATCHES "__WXGTK__")
+        return()
+    endif()
+    pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
+    if(GTK3_FOUND)
+        target_link_libraries(${target} PRIVATE PkgConfig::GTK3)
+        target_compile_definitions(${target} PRIVATE ${definition})
+    else()
+        message(WARNING "No GTK 3 headers (libgtk-3-dev): ${warning}")
     endif()
 endfunction()

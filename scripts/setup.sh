@@ -6,8 +6,8 @@ set -eu
 
 PACKAGES="build-essential cmake pkg-config git
 libwxgtk3.2-dev libcairo2-dev portaudio19-dev libsndfile1-dev libfftw3-dev libboost-dev
-libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libjack-jackd2-dev
-clang libclang-rt-14-dev xvfb xauth imagemagick sox csound csound-utils"
+libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libjack-jackd2-dev
+clang libclang-rt-14-dev xvfb xauth x11-xkb-utils imagemagick sox csound csound-utils"
 
 missing=""
 for p in $PACKAGES; do

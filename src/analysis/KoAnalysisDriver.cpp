@@ -84,6 +84,7 @@ bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisR
     KoLogAnalysisSummary(*partials);
     result.partials = std::move(partials);
     result.sampleRate = info.samplerate;
+    result.hopSize = int(settings.hopSize);
     return true;
 }
 

@@ -31,6 +31,7 @@ bool KoAnalysisSettingsFor(float minimumPitch, unsigned sampleRate, KoAnalysisSe
 struct KoAnalysisResult {
     std::unique_ptr<Ko_ParSet> partials;  // 4 values per point; time index built
     int sampleRate = 0;                   // Hz, of the analysed sound
+    int hopSize = 0;                      // samples from one analysis frame to the next
 };
 
 // Analyses the sound file at `path` (anything libsndfile opens; the channels

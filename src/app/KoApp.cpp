@@ -6,10 +6,16 @@
 #include "app/KoConsole.h"
 #include "app/KoFileChooser.h"
 #include "app/KoMenus.h"
+#include "app/KoOperationGate.h"
 #include "app/KoProgressDialog.h"
+#include "app/KoShellHooks.h"
+#include "app/KoTransportWindow.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoDocument.h"
+#include "document/KoInfoWindow.h"
+#include "view/KoFloatingFrames.h"
+#include "view/KoStatusWindow.h"
 
 #include <wx/config.h>
 #include <wx/dialog.h>
@@ -25,10 +31,6 @@
 
 wxFrame* gMacToplevel = nullptr;
 
-wxFrame* KoApp::sToolWindow = nullptr;
-wxFrame* KoApp::sTransportWindow = nullptr;
-wxFrame* KoApp::sStatusWindow = nullptr;
-wxFrame* KoApp::sInfoWindow = nullptr;
 KoConsole* KoApp::sConsole = nullptr;
 std::unique_ptr<bool> KoApp::noLogging;
 
@@ -84,6 +86,11 @@ wxBEGIN_EVENT_TABLE(KoApp, wxApp)
     EVT_MENU(kCmdNew, KoApp::OnNew)
     EVT_MENU(kCmdOpen, KoApp::OnOpen)
     EVT_MENU(kCmdAnalyze, KoApp::OnAnalyze)
+    EVT_MENU(kCmdShowTools, KoApp::OnShowToolWindow)
+    EVT_MENU(kCmdShowTransport, KoApp::OnShowTransportWindow)
+    EVT_MENU(kCmdShowStatus, KoApp::OnShowStatusWindow)
+    EVT_MENU(kCmdShowInfo, KoApp::OnShowInfoWindow)
+    EVT_MENU(kCmdShowConsole, KoApp::OnShowConsole)
 wxEND_EVENT_TABLE()
 
 KoApp& KoGetApp()
@@ -100,6 +107,10 @@ bool KoApp::OnInit()
     KoInstallReporting();
     if (!wxConfigBase::Get(false))
         wxConfigBase::Set(wxConfigBase::Create());
+    KoShellHooks::documentsChanged = &KoApp::UpdateNoDocumentFrame;
+    KoShellHooks::closeSharedWindows = &KoApp::CloseExtras;
+    KoFloatingWindows::SetStatusTextRoute([](const std::string& text) { SetCurrentStatusText(KoWx(text)); });
+    KoConnectStatusWindow();
 
     // SIGTERM quits as the operating system's quit event would: every
     // document is offered for saving and the configuration is written. A
@@ -151,7 +162,6 @@ void KoApp::CreateSharedWindows()
     OnShowToolWindow(unused);
     OnShowTransportWindow(unused);
     OnShowStatusWindow(unused);
-    OnShowInfoWindow(unused);
     if (!gMacToplevel)
         gMacToplevel = new KoNoDocumentFrame;
     UpdateNoDocumentFrame();
@@ -201,6 +211,7 @@ void KoApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxE
 bool KoApp::ProcessIdle()
 {
     try {
+        KoRunDeferredActions();
         return wxApp::ProcessIdle();
     } catch (...) {
         KoReportCurrentException();
@@ -210,13 +221,7 @@ bool KoApp::ProcessIdle()
 
 void KoApp::CloseExtras()
 {
-    for (wxFrame** window : {&sToolWindow, &sTransportWindow, &sStatusWindow}) {
-        if (*window) {
-            (*window)->Destroy();
-            *window = nullptr;
-        }
-    }
-    sInfoWindow = nullptr;
+    KoCloseFloatingWindows();
     if (sConsole)
         sConsole->Destroy();
     if (gMacToplevel) {
@@ -355,7 +360,8 @@ bool KoApp::DoAnalyzeDialog(const wxString* path)
 
 void KoApp::OnKeyDown(wxKeyEvent& event)
 {
-    if (KoDocument::sCurrentDocument)
+    // Keys typed into a progress dialog belong to it alone.
+    if (KoDocument::sCurrentDocument && !KoOperationRunning())
         KoDocument::sCurrentDocument->OnKeyDown(event);
     else
         event.Skip();
@@ -363,27 +369,49 @@ void KoApp::OnKeyDown(wxKeyEvent& event)
 
 void KoApp::SetCurrentStatusText(const wxString& text)
 {
-    if (KoDocument::sCurrentDocument)
-        KoDocument::sCurrentDocument->SetStatusText(text, 0);
+    // A click in a floating window takes the focus from the document; the
+    // text still belongs to the document the user works in.
+    if (!KoDocument::sAllDocuments.empty())
+        KoDocument::sAllDocuments.back()->SetStatusText(text, 0);
 }
 
 void KoApp::OnShowToolWindow(wxCommandEvent&)
 {
-    // The tool palette comes with the mouse tools.
+    KoShowToolWindow();
 }
 
 void KoApp::OnShowTransportWindow(wxCommandEvent&)
 {
-    // The transport window comes with playback.
+    if (!KoFloatingWindows::sTransportWindow) {
+        KoFloatingWindows::sTransportWindow = new KoTransportWindow;
+        KeepTransportBesideStatus();
+    }
+    KoRaiseWithoutFocus(KoFloatingWindows::sTransportWindow);
 }
 
 void KoApp::OnShowStatusWindow(wxCommandEvent&)
 {
-    // The status window comes with the mouse tools.
+    KoShowStatusWindow();
+    KeepTransportBesideStatus();
+}
+
+void KoApp::KeepTransportBesideStatus()
+{
+    // Both sit on the bottom edge of the screen; the status window's texts
+    // take more than the 360 pixels the transport window leaves them here.
+    wxFrame* transport = KoFloatingWindows::sTransportWindow;
+    wxWindow* status = KoFloatingWindows::sStatusWindow;
+    if (!transport || !status)
+        return;
+    const wxRect statusRect = status->GetScreenRect();
+    const wxRect transportRect = transport->GetScreenRect();
+    if (statusRect.Intersects(transportRect))
+        transport->Move(statusRect.GetRight() + 9, transportRect.y);
 }
 
 void KoApp::OnShowInfoWindow(wxCommandEvent&)
 {
+    KoInfoWindow::ShowFor(KoDocument::sCurrentDocument);
 }
 
 void KoApp::OnShowConsole(wxCommandEvent&)

@@ -61,10 +61,14 @@ public:
     // analyses into a new document; whether a document was made.
     static bool DoAnalyzeDialog(const wxString* path);
     void OnKeyDown(wxKeyEvent& event);
+    // Shows the text in the status line of the most recently active document.
     static void SetCurrentStatusText(const wxString& text);
 
     void OnShowToolWindow(wxCommandEvent& event);
     void OnShowTransportWindow(wxCommandEvent& event);
+    // Moves the transport window right of the status window where the two
+    // would overlap.
+    static void KeepTransportBesideStatus();
     void OnShowStatusWindow(wxCommandEvent& event);
     void OnShowInfoWindow(wxCommandEvent& event);
     void OnShowConsole(wxCommandEvent& event);
@@ -77,12 +81,7 @@ public:
     bool mNewDocumentPending = false;
     wxString mLastOpenDirectory;  // where the next Open dialog starts
 
-    // The floating windows shared by all documents; null while closed. The
-    // tool palette, transport and status windows are not built yet.
-    static wxFrame* sToolWindow;
-    static wxFrame* sTransportWindow;
-    static wxFrame* sStatusWindow;
-    static wxFrame* sInfoWindow;  // never created
+    // The floating windows shared by all documents are in KoFloatingWindows.
     static KoConsole* sConsole;
     // The logging-enabled flag as it was before logging was switched off;
     // null while logging is on.

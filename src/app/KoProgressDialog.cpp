@@ -8,6 +8,7 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 KoProgressDialog* gOpenProgressDialog = nullptr;
 
@@ -68,12 +69,24 @@ KoProgressDialog** OpenProgressDialog(const wxString& title, const wxString& mes
     dlogcloser::Close(&gOpenProgressDialog);
     gOpenProgressDialog = new KoProgressDialog(title, message);
     gOpenProgressDialog->Show();
-    KoProcessPendingEvents();
     return &gOpenProgressDialog;
 }
 }
 
 StOpenProgressDialog::StOpenProgressDialog(const wxString& title, const wxString& message)
-    : mHolder(OpenProgressDialog(title, message))
+    : mHolder(OpenProgressDialog(title, message)),
+      mDisabler(std::make_unique<wxWindowDisabler>(gOpenProgressDialog))
 {
+    KoProcessPendingEvents();
+}
+
+StOpenProgressDialog::~StOpenProgressDialog()
+{
+    Release();
+}
+
+void StOpenProgressDialog::Release()
+{
+    mHolder.Release();
+    mDisabler.reset();
 }

@@ -4,7 +4,10 @@
 
 #include <wx/dialog.h>
 
+#include <memory>
+
 class wxGauge;
+class wxWindowDisabler;
 
 // The modeless progress dialog of a long main-thread operation (open,
 // import, save, export, analysis): a message, a gauge of 0 to 1000 and a
@@ -36,13 +39,17 @@ struct dlogcloser {
 using StProgressDialog = StResource<KoProgressDialog**, dlogcloser>;
 
 // Opens a progress dialog for an operation: destroys one that is still open,
-// creates and shows the new one, records it in gOpenProgressDialog and lets
-// pending events run once so that it is drawn. The holder closes it.
+// creates and shows the new one, records it in gOpenProgressDialog, disables
+// every other window (the operation lets events through, and only its Cancel
+// may act meanwhile) and lets pending events run once so that the dialog is
+// drawn. The holder closes it and enables the windows again.
 class StOpenProgressDialog {
 public:
     StOpenProgressDialog(const wxString& title, const wxString& message);
-    void Release() { mHolder.Release(); }
+    ~StOpenProgressDialog();
+    void Release();
 
 private:
     StProgressDialog mHolder;
+    std::unique_ptr<wxWindowDisabler> mDisabler;
 };

@@ -10,6 +10,8 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <memory>
+
 namespace {
 
 // SetReadProgress's view of the progress dialog in gOpenProgressDialog.
@@ -19,6 +21,14 @@ public:
     void SetGauge(int value) override { gOpenProgressDialog->SetProgress(value); }
     void ProcessEvents() override { KoProcessPendingEvents(); }
     bool IsCancelled() const override { return gOpenProgressDialog->mCancelled; }
+    void OpenDialog(const std::string& title, const std::string& message) override
+    {
+        mDialog = std::make_unique<StOpenProgressDialog>(KoWx(title), KoWx(message));
+    }
+    void CloseDialog() override { mDialog.reset(); }
+
+private:
+    std::unique_ptr<StOpenProgressDialog> mDialog;
 };
 
 }

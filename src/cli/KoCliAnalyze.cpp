@@ -12,8 +12,9 @@
 
 // korvo-cli analyze SOUND -o OUT.sdif [--min-pitch HZ] [--threads N]:
 // analyses a sound as the Analyze command does and saves the partials as a
-// native document with the sound's rate as "analysis-srate". The analysis
-// runs on N threads (every core by default); the file is the same for any N.
+// native document with the sound's rate as "analysis-srate" and the hop as
+// "analysis-hop". The analysis runs on N threads (every core by default);
+// the file is the same for any N.
 
 namespace {
 
@@ -62,7 +63,9 @@ int RunAnalyze(const std::vector<std::string>& arguments)
                         "The analysis of \"" + FileNameFromPath(sound) + "\" found no partials.");
         return kCliFailure;
     }
-    const KoNameValueTable table{{"analysis-srate", double(result.sampleRate)}};
+    // The hop the analysis used sets the export's default frame rate.
+    const KoNameValueTable table{{"analysis-srate", double(result.sampleRate)},
+                                 {kKoAnalysisHopKey, double(result.hopSize)}};
     if (!Write1TRCFile(output.c_str(), *result.partials, table)) {
         ShowErrorDialog("Error saving \"" + FileNameFromPath(output) + "\".", " ");
         return kCliFailure;

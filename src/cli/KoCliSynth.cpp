@@ -5,15 +5,17 @@
 #include "synth/SynthFile.h"
 
 // korvo-cli synth FILE -o OUT.aiff [--rate HZ]: renders every partial with its
-// phases, as "Synthesize With Phase..." does, into a mono 16-bit AIFF file.
+// phases, as "Synthesize With Phase..." does, into a mono 16-bit sound file
+// of the type the extension names (AIFF for an unknown one).
 
 namespace {
 
 int RunSynth(const std::vector<std::string>& arguments);
 
 const KoCliCommand kSynth{"synth", "FILE -o OUT.aiff [--rate HZ]",
-                          "render all partials with their phases into a mono 16-bit AIFF file "
-                          "(rate: the file's analysis rate, else 44100)",
+                          "render all partials with their phases into a mono 16-bit sound file "
+                          "(type from the extension: aiff, wav, snd, ...; else AIFF; "
+                          "rate: the file's analysis rate, else 44100)",
                           RunSynth};
 
 int RunSynth(const std::vector<std::string>& arguments)

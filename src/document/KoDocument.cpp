@@ -1,17 +1,22 @@
 #include "document/KoDocument.h"
 
-#include "app/KoApp.h"
 #include "app/KoCommandIds.h"
 #include "app/KoMenus.h"
+#include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
+#include "document/KoClipboardOffer.h"
 #include "document/KoDocumentLogic.h"
 #include "document/KoIcons.h"
+#include "document/KoInfoWindow.h"
 #include "document/KoPlayback.h"
 #include "document/RSashLayoutWindow.h"
+#include "view/KoFloatingFrames.h"
 #include "view/KoScroller.h"
+#include "view/KoToolModel.h"
 #include "view/KoView.h"
 
+#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -59,6 +64,7 @@ wxBEGIN_EVENT_TABLE(KoDocument, wxFrame)
     // File.
     EVT_MENU(kCmdNewFromSelection, KoDocument::OnNewFromSelection)
     EVT_MENU(kCmdClose, KoDocument::OnClose)
+    EVT_MENU(kCmdCloseAll, KoDocument::OnCloseAll)
     EVT_MENU(kCmdSave, KoDocument::OnSave)
     EVT_MENU(kCmdSaveAs, KoDocument::OnSaveAs)
     EVT_MENU(kCmdSaveCopy, KoDocument::OnSaveCopy)
@@ -67,6 +73,9 @@ wxBEGIN_EVENT_TABLE(KoDocument, wxFrame)
     EVT_MENU(kCmdImport, KoDocument::OnImport)
     EVT_MENU(kCmdExport, KoDocument::OnExport)
     EVT_MENU(kCmdExportAs, KoDocument::OnExportAs)
+    EVT_MENU(kCmdExportCopyAs, KoDocument::OnExportCopyAs)
+    EVT_MENU_RANGE(kCmdExportFormatSDIF, kCmdExportFormatOMText, KoDocument::OnExportFormat)
+    EVT_MENU(kCmdExportOptions, KoDocument::OnExportOptions)
     EVT_MENU(kCmdExit, KoDocument::OnQuit)
     EVT_MENU(kCmdAbout, KoDocument::OnAbout)
     EVT_MENU(kCmdPreferences, KoDocument::OnPreferences)
@@ -157,23 +166,19 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
     WindowListAdd(this);
     UpdateWindowMenu();
     SetTitle(mTitle);
+    UpdateExportFormatChecks();
 
     ScrollToStart();
     mView->SetPartials(mPartials.get());
 
-    // New, Open, Analyze and the floating windows are the application's.
-    KoApp& app = KoGetApp();
-    Bind(wxEVT_MENU, &KoApp::OnNew, &app, kCmdNew);
-    Bind(wxEVT_MENU, &KoApp::OnOpen, &app, kCmdOpen);
-    Bind(wxEVT_MENU, &KoApp::OnAnalyze, &app, kCmdAnalyze);
-    Bind(wxEVT_MENU, &KoApp::OnShowToolWindow, &app, kCmdShowTools);
-    Bind(wxEVT_MENU, &KoApp::OnShowTransportWindow, &app, kCmdShowTransport);
-    Bind(wxEVT_MENU, &KoApp::OnShowStatusWindow, &app, kCmdShowStatus);
-    Bind(wxEVT_MENU, &KoApp::OnShowInfoWindow, &app, kCmdShowInfo);
-    Bind(wxEVT_MENU, &KoApp::OnShowConsole, &app, kCmdShowConsole);
-
     mUndoManager = std::make_unique<KoUndoManager>(this);
     KoSetupPlayback();
+    // Paste follows the clipboard in every document's menus and toolbar.
+    KoClipboardOffer::Watch();
+    KoClipboardOffer::SetChangeListener([] {
+        for (KoDocument* document : sWindowList)
+            document->DoEnableDisableUI();
+    });
 
     // Command states change only when DoEnableDisableUI asks for them.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
@@ -188,6 +193,7 @@ KoDocument::~KoDocument()
     WindowListRemove(this);
     if (sCurrentDocument == this)
         sCurrentDocument = nullptr;
+    KoInfoWindow::Forget(this, sCurrentDocument);
     if (KoUndoManager::Current() == mUndoManager.get())
         KoUndoManager::SetCurrentManager(nullptr);
 }
@@ -295,7 +301,7 @@ int KoDocument::WindowListAdd(KoDocument* document)
         return active;
     sAllDocuments.Add(document);
     sWindowList.Add(document);
-    KoApp::UpdateNoDocumentFrame();
+    KoShellHooks::DocumentsChanged();
     return static_cast<int>(sWindowList.size()) - 1;
 }
 
@@ -308,7 +314,7 @@ int KoDocument::WindowListRemove(KoDocument* document)
     const int position = sWindowList.Index(document);
     if (position >= 0)
         sWindowList.RemoveAt(position);
-    KoApp::UpdateNoDocumentFrame();
+    KoShellHooks::DocumentsChanged();
     return position;
 }
 
@@ -430,6 +436,10 @@ void KoDocument::DoActivate(bool active)
     }
     UpdateWindowMenu();
     KoUndoManager::SetCurrentManager(mUndoManager.get());
+    // Another program may have taken the clipboard meanwhile.
+    KoClipboardOffer::Refresh();
+    KoKeepFloatingAbove(this);
+    KoToolModel::SetToolStatusText();
     DoEnableDisableUI();
 }
 
@@ -491,20 +501,16 @@ void KoDocument::OnScrollHomeEnd(wxCommandEvent& event)
     mScroller->SetScroll(x, canvas.y - client.y, true);
 }
 
-void KoDocument::OnToolSelected(wxCommandEvent&)
+void KoDocument::OnToolSelected(wxCommandEvent& event)
 {
-    // The tool model takes the tool with the mouse tools; the view follows.
+    KoToolModel::DoSetTool(event.GetId(), true);
     mView->AdjustCursor();
 }
 
 void KoDocument::DoEnableDisableUI()
 {
+    if (sCurrentDocument == this)
+        KoInfoWindow::Refresh(this);
     UpdateWindowUI(wxUPDATE_UI_NONE);
 }
 
-void KoDocument::OnUpdateUI(wxUpdateUIEvent& event)
-{
-    // Which commands are enabled comes with the editing commands; until then
-    // every command keeps the state its menu gives it.
-    event.Skip();
-}

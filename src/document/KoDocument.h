@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/KoUndoManager.h"
+#include "formats/KoExport.h"
+#include "formats/KoNameValueTable.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoViewDocument.h"
 
@@ -63,7 +65,7 @@ public:
     // to 0 and the view to time 0 at the lowest frequencies.
     void SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset);
     Ko_ParSet* Partials() const { return mPartials.get(); }
-    KoUndoManager* UndoManager() const { return mUndoManager.get(); }
+    KoUndoManager* UndoManager() const override { return mUndoManager.get(); }
 
     // The set when it has partials and a selection; otherwise null.
     Ko_ParSet* CheckSelection(bool unused = false);
@@ -78,9 +80,15 @@ public:
     bool DoSaveAs(const wxString& path, int kind, bool copy);
     bool DoSave();
     bool DoExport();
+    // Saves a copy of the document to the recovery folder beside the user's
+    // settings and logs where; for a window that must close with unsaved
+    // changes. Whether the copy was written.
+    bool SaveRecoveryCopy();
     bool DoAnalyze(const wxString& path, float minimumPitch);
-    // Closes every document, most recently active first, stopping at the
-    // first that refuses; then the floating windows. Whether all closed.
+    // Closes every document as Close does, most recently active first,
+    // stopping at the first that refuses. Whether all closed.
+    static bool DoCloseAll();
+    // DoCloseAll, then the floating windows. Whether all closed.
     static bool DoQuit();
 
     // Refreshes the enabled state of the commands now (update events are
@@ -93,6 +101,48 @@ public:
 
     // Activation and deactivation, as the activate event delivers them.
     void DoActivate(bool active);
+
+    // Starts playing the set through the synthesis engine (only its selected
+    // points with selectionOnly; from the marker with fromMarker, else from
+    // 0), or stops the engine when it is playing. What goes wrong is logged
+    // by the engine. The space bar and Synthesize Realtime call it.
+    void DoSynthRT(bool selectionOnly, bool fromMarker);
+
+    // The edits of the menu, the keyboard shortcuts and the view's tools on
+    // this document's set (see KoParSetEdit.h): each holds the set's lock for
+    // its change, then repaints the view, lets it follow a change of the
+    // time range (updateIndex) and marks the document dirty. False, changing
+    // nothing, when there is nothing to work on: `all` is the caller's
+    // starting value, false with a selection (only the selected points) and
+    // without one either all partials (true) or nothing (false). None records
+    // an undo step: the caller brackets it with RecordEditUndo and
+    // RecordEditRedo.
+    bool DoTranspose(float factor, bool all) override;
+    bool DoScaleAmp(float dB, bool all);
+    bool DoScaleTime(float factor, bool updateIndex, bool ripple, bool all) override;
+    bool DoShiftTime(float seconds, bool updateIndex, bool all) override;
+    bool DoShiftFreq(float hertz, bool all) override;
+    bool DoShiftTimeFreq(float seconds, float hertz, bool updateIndex, bool all) override;
+
+    // The undo step around one edit, recorded into this document's own
+    // history whichever document or window is current: the state before
+    // (opens the group) and after (closes it) of every partial (all) or of
+    // the selection and its partials, plus the partials `alsoChanged` names
+    // (KoEdit::RippledPartials before a ripple stretch of a selection).
+    void RecordEditUndo(bool all, const std::vector<int32_t>& alsoChanged);
+    void RecordEditRedo(bool all, const std::vector<int32_t>& alsoChanged);
+    void RecordEditUndo(bool all) override { RecordEditUndo(all, {}); }
+    void RecordEditRedo(bool all) override { RecordEditRedo(all, {}); }
+
+    // What the space bar calls to start or stop playback of a document:
+    // selectionOnly with Shift, fromMarker without Ctrl. TogglePlayback
+    // (DoSynthRT) unless a test listens in; while it is empty the space bar
+    // is passed on.
+    static std::function<void(KoDocument& document, bool selectionOnly, bool fromMarker)> sTogglePlayback;
+    static void TogglePlayback(KoDocument& document, bool selectionOnly, bool fromMarker)
+    {
+        document.DoSynthRT(selectionOnly, fromMarker);
+    }
 
     // Members (see the file commands and the analysis for their use).
     std::unique_ptr<Ko_ParSet> mPartials;  // never null after construction
@@ -112,9 +162,11 @@ public:
     wxString mSavePath;    // the document's own SDIF file
     wxString mImportPath;  // the file Import reads again
     wxString mExportPath;  // the file Export writes
+    KoExportFormat mExportFormat = KoExportFormat::kTextFrame;  // the format mExportPath was written in
     wxString mSourcePath;  // the sound the partials were analysed from
     wxString mSynthOutputPath;
     double mAnalysisRate = 44100.0;  // Hz; "analysis-srate" in the document file
+    KoNameValueTable mNameValues;    // the table of the file the partials came from
     bool mDirty = false;
 
     static KoDocument* sCurrentDocument;
@@ -132,6 +184,7 @@ public:
     // File commands (menu File, Help, Edit > Preferences).
     void OnNewFromSelection(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
+    void OnCloseAll(wxCommandEvent& event);
     void OnSave(wxCommandEvent& event);
     void OnSaveAs(wxCommandEvent& event);
     void OnSaveCopy(wxCommandEvent& event);
@@ -140,6 +193,11 @@ public:
     void OnImport(wxCommandEvent& event);
     void OnExport(wxCommandEvent& event);
     void OnExportAs(wxCommandEvent& event);
+    void OnExportCopyAs(wxCommandEvent& event);
+    void OnExportFormat(wxCommandEvent& event);
+    void OnExportOptions(wxCommandEvent& event);
+    // Shows the chosen export format's check mark in every document's menu.
+    static void UpdateExportFormatChecks();
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
@@ -157,8 +215,7 @@ public:
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnKeyDown(wxKeyEvent& event);
 
-    // Editing and playback commands: their slots exist, their work comes
-    // with the editing and playback commands.
+    // Editing commands (menus Edit and Transform).
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
     void OnCut(wxCommandEvent& event);
@@ -173,6 +230,8 @@ public:
     void OnShiftTime(wxCommandEvent& event);
     void OnShiftFreq(wxCommandEvent& event);
     void OnFlipFreq(wxCommandEvent& event);
+
+    // Playback and synthesis commands (menu Sound).
     void OnSynthRT(wxCommandEvent& event);
     void OnSetSpeed(wxCommandEvent& event);
     void OnComputeResidual(wxCommandEvent& event);
@@ -193,6 +252,26 @@ private:
     // Saves to `current`, or to a file the user chooses when it is empty.
     void SaveToChosenFile(const wxString& current, bool copy, int kind);
     void RunImport();
+    // The output-sound dialog of the synthesis commands; the chosen path is
+    // logged. Empty when the user cancelled.
+    wxString ChooseSynthOutputFile();
+    // Renders what playback would play into path under a progress dialog.
+    void SynthesizeToFile(const wxString& path);
+    // Cut (the selection leaves the set as one undo step) or Copy: the
+    // selected points go to the clipboard as a set of their own.
+    void SelectionToClipboard(bool cut);
+    // A transform with an amount dialog: Transpose, Change Amplitude, Time
+    // Stretch, Time Offset or Frequency Shift.
+    void RunAmountTransform(int command);
+    // Runs `edit` as one undo step: the state before (RecordEditUndo, or
+    // for a keyboard nudge with nudgeKey not 0 KoEdit::RecordNudgeUndo,
+    // which may join the previous press of the same key), the edit, the
+    // state after. The group is closed also when the edit throws.
+    void RecordedEdit(bool all, const std::vector<int32_t>& alsoChanged, int nudgeKey,
+                      const std::function<void()>& edit);
+    // After a change of the partials: the view follows the time range
+    // (timeChanged) and repaints; the document is dirty.
+    void PartialsEdited(bool timeChanged);
 
     wxString mTitle;
 

@@ -1,7 +1,7 @@
 // Installing an analysis in the document: the core's analysis driver fills a
 // new set from the sound file, on as many threads as the preferences say; the
-// document takes it with the sound's rate, remembers the sound and names
-// itself after it.
+// document takes it with the sound's rate and hop, remembers the sound and
+// names itself after it.
 
 #include "document/KoDocument.h"
 
@@ -16,6 +16,7 @@ bool KoDocument::DoAnalyze(const wxString& path, float minimumPitch)
     if (!KoAnalyzeSoundFile(KoStd(path), minimumPitch, result, KoPreferredAnalysisThreads()) || !result.partials)
         return false;
     mAnalysisRate = result.sampleRate;
+    mNameValues = {{kKoAnalysisHopKey, double(result.hopSize)}};
     SetPartials(result.partials, true);
     mSourcePath = path;
     SetTitle(KoWx(KoAnalysisTitle(KoStd(path))));

@@ -4,20 +4,25 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoApp.h"
 #include "app/KoCommandIds.h"
 #include "app/KoFileChooser.h"
+#include "app/KoOperationGate.h"
 #include "app/KoPrefsWindow.h"
 #include "app/KoProgressDialog.h"
+#include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
 #include "base/KoErrorBox.h"
 #include "base/KoLog.h"
 #include "base/KoPath.h"
 #include "document/KoDocumentLogic.h"
+#include "document/KoExportSettings.h"
 #include "document/KoPlayback.h"
 
+#include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+#include <wx/weakref.h>
 
 #include <string>
 #include <utility>
@@ -123,23 +128,15 @@ void KoDocument::OnSaveCopy(wxCommandEvent&)
     SaveToChosenFile(wxString(), true, kSaveNative);
 }
 
-void KoDocument::OnExport(wxCommandEvent&)
-{
-    SaveToChosenFile(mExportPath, false, kSaveTextExport);
-}
-
-void KoDocument::OnExportAs(wxCommandEvent&)
-{
-    SaveToChosenFile(wxString(), false, kSaveTextExport);
-}
-
 wxString KoDocument::DoSavePanel(bool copy, int kind)
 {
     if (kind != kSaveNative && kind != kSaveTextExport)
         return wxString();
+    const KoExportFormat format = KoExportFormatSetting();
     const KoSaveProposal proposal =
         KoProposeSaveName(kind, copy, KoStd(kind == kSaveTextExport ? mExportPath : mSavePath),
-                          KoStd(mSourcePath), KoStd(GetTitle()));
+                          KoStd(mSourcePath), KoStd(GetTitle()), KoExportFormatExtension(format) + 1,
+                          format != mExportFormat);
     KoFileRequest request;
     request.kind = KoFileRequest::kSave;
     request.directory = KoWx(proposal.directory);
@@ -169,6 +166,8 @@ bool KoDocument::DoSaveAs(const wxString& path, int kind, bool copy)
         SetDirty(wasDirty);
     } else if (kind == kSaveNative) {
         SetTitle(KoWx(FileNameFromPath(KoStd(path))));
+    } else {
+        mExportFormat = KoExportFormatSetting();
     }
     return true;
 }
@@ -221,37 +220,92 @@ void KoDocument::RunImport()
 
 void KoDocument::OnCloseWindow(wxCloseEvent& event)
 {
+    if (KoOperationRunning()) {
+        // The operation in progress may be using this window: the close
+        // waits until it has unwound.
+        wxWeakRef<KoDocument> self(this);
+        if (event.CanVeto()) {
+            event.Veto();
+            KoRunWhenNoOperation([self] {
+                if (self)
+                    self->Close(false);
+            });
+        } else {
+            if (mDirty)
+                SaveRecoveryCopy();
+            Hide();
+            KoRunWhenNoOperation([self] {
+                if (self)
+                    self->Destroy();
+            });
+        }
+        return;
+    }
     KoStopPlayback(mPartials.get());
     if (mDirty) {
         Raise();
         const int answer = ShowMessageDialog("Save changes to document " + Quoted(GetTitle()) + " before closing?",
                                              " ", wxYES_NO | wxCANCEL | wxICON_QUESTION, this);
-        if (answer == kButtonCancel && event.CanVeto()) {
-            event.Veto();
-            return;
-        }
+        bool keep = answer == kButtonCancel;
         if (answer == kButtonYes) {
             wxString path = mSavePath;
             if (path.empty())
                 path = DoSavePanel(false, kSaveNative);
-            if ((path.empty() || !SaveWithProgress(path, kSaveNative, false)) && event.CanVeto()) {
+            keep = path.empty() || !SaveWithProgress(path, kSaveNative, false);
+        }
+        if (keep) {
+            if (event.CanVeto()) {
                 event.Veto();
                 return;
             }
+            // The window goes whatever the answer: its changes do not.
+            SaveRecoveryCopy();
         }
     }
     Destroy();
 }
 
-bool KoDocument::DoQuit()
+bool KoDocument::SaveRecoveryCopy()
+{
+    const wxString folder = wxStandardPaths::Get().GetUserConfigDir() + "/.KORVO-recovery";
+    wxString name = GetTitle();
+    name.Replace("/", "_");
+    const wxString path = folder + "/" + name + wxDateTime::Now().Format("-%Y%m%d-%H%M%S") + ".sdif";
+    if (!wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL) || !DoSaveAs(path, kSaveNative, true)) {
+        KoLog("The unsaved changes of \"%s\" are lost: no recovery file could be written in %s",
+              KoStd(GetTitle()).c_str(), KoStd(folder).c_str());
+        return false;
+    }
+    KoLog("The unsaved changes of \"%s\" were saved to %s", KoStd(GetTitle()).c_str(), KoStd(path).c_str());
+    return true;
+}
+
+bool KoDocument::DoCloseAll()
 {
     while (!sAllDocuments.empty()) {
         KoDocument* document = sAllDocuments.back();
         if (!document->Close(false) || sAllDocuments.Index(document) >= 0)
             return false;
     }
-    KoApp::CloseExtras();
     return true;
+}
+
+bool KoDocument::DoQuit()
+{
+    // The documents wait for the operation in progress to unwind.
+    if (KoOperationRunning()) {
+        KoRunWhenNoOperation([] { DoQuit(); });
+        return false;
+    }
+    if (!DoCloseAll())
+        return false;
+    KoShellHooks::CloseSharedWindows();
+    return true;
+}
+
+void KoDocument::OnCloseAll(wxCommandEvent&)
+{
+    KoRunWhenNoOperation([] { DoCloseAll(); });
 }
 
 void KoDocument::OnQuit(wxCommandEvent&)

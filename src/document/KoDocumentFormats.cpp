@@ -26,6 +26,7 @@ bool KoDocument::DoImportData(const wxString& path, bool asDocument)
     if (asDocument && result.format == KoImportFormat::kSDIF)
         mSavePath = path;
     mAnalysisRate = result.analysisRate;
+    mNameValues = result.table;
     if (!asDocument)
         mUndoManager->Clear();
     SetPartials(result.set, true);
@@ -41,15 +42,13 @@ bool KoDocument::DoSave()
         return false;
     KoNameValueTable table;
     table["analysis-srate"] = mAnalysisRate;
+    // Kept so that the saved document exports at its analysis frame rate too.
+    if (const auto hop = mNameValues.find(kKoAnalysisHopKey); hop != mNameValues.end())
+        table.insert(*hop);
     const bool written = Write1TRCFile(KoStd(mSavePath).c_str(), *mPartials, table);
     if (written)
         SetDirty(false);
     return written;
 }
 
-bool KoDocument::DoExport()
-{
-    if (!mPartials || mExportPath.empty())
-        return false;
-    return WriteTextFrameFormat(KoStd(mExportPath).c_str(), *mPartials);
-}
+

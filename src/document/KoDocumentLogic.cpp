@@ -38,10 +38,12 @@ void KoSplitFileName(const std::string& fileName, std::string& name, std::string
 }
 
 KoSaveProposal KoProposeSaveName(int kind, bool copy, const std::string& currentPath,
-                                 const std::string& sourcePath, const std::string& title)
+                                 const std::string& sourcePath, const std::string& title,
+                                 const std::string& exportExtension, bool formatChanged)
 {
     KoSaveProposal proposal;
-    const std::string defaultExtension = kind == kSaveTextExport ? "txt" : "sdif";
+    const bool exporting = kind == kSaveTextExport;
+    const std::string defaultExtension = exporting ? exportExtension : "sdif";
     proposal.wildcard = "*." + defaultExtension;
 
     std::string name;
@@ -49,6 +51,8 @@ KoSaveProposal KoProposeSaveName(int kind, bool copy, const std::string& current
     if (!currentPath.empty()) {
         proposal.directory = DirectoryFromPath(currentPath);
         KoSplitFileName(FileNameFromPath(currentPath), name, extension);
+        if (exporting && formatChanged)
+            extension = defaultExtension;
     } else if (!sourcePath.empty()) {
         std::string ignored;
         KoSplitFileName(FileNameFromPath(sourcePath), name, ignored);

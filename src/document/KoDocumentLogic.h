@@ -52,8 +52,12 @@ struct KoSaveProposal {
 
 // currentPath is the document's path of that kind (save path or export
 // path), sourcePath the sound it was analysed from, title its window title.
+// An export writes the format whose extension (without the dot) is
+// `exportExtension`: the proposal takes it, also over currentPath's, when
+// `formatChanged` says currentPath was written in another format.
 KoSaveProposal KoProposeSaveName(int kind, bool copy, const std::string& currentPath,
-                                 const std::string& sourcePath, const std::string& title);
+                                 const std::string& sourcePath, const std::string& title,
+                                 const std::string& exportExtension = "txt", bool formatChanged = false);
 
 // The title of a document analysed from the sound at `path`.
 std::string KoAnalysisTitle(const std::string& path);

@@ -16,6 +16,16 @@ public:
         return gSynthControl && set && gSynthControl->mPlaySet == set && gSynthControl->mPlaying;
     }
     float CurrentTime() const override { return gSynthControl ? gSynthControl->mCurrentTime.load() : 0.0f; }
+    void SetScrubTime(float seconds) override
+    {
+        if (gSynthControl)
+            gSynthControl->mScrubTime = seconds;
+    }
+    void SetPitchFactor(float factor) override
+    {
+        if (gSynthControl)
+            gSynthControl->mPitchFactor = factor;
+    }
 };
 
 }

@@ -4,6 +4,7 @@
 #include "base/KoProgress.h"
 #include "base/StResource.h"
 #include "formats/KoFormatIO.h"
+#include "formats/KoTextLine.h"
 #include "formats/KoTextScanner.h"
 
 #include <climits>
@@ -183,4 +184,46 @@ bool ReadCollTextStream(FILE* file, Ko_ParSet& set)
         return true;
     };
     return Tokenize(scan, [](int c) { return KoIsSpace(c) || c == ',' || c == ';'; }, take);
+}
+
+bool WriteOMTextFormat(const char* path, const Ko_ParSet& set, const KoExportOptions& options)
+{
+    constexpr const char* kWriter = "WriteOMTextFormat";
+    const double rate = options.frameRate;
+    if (!KoValidExportOptions(options, kWriter) || !KoExportableSet(set, kWriter))
+        return false;
+    KoSafeFileWriter out(path);
+    FILE* file = out.File();
+    if (!file) {
+        KoLog("%s: failed to open file %s: %s", kWriter, path, out.Error().c_str());
+        return false;
+    }
+    std::fputs("omTr\n", file);
+    KoTextLine line;
+    const auto writeFrame = [&](int64_t frame, const std::vector<KoFrameRow>& rows) {
+        line.Clear();
+        line.Float(float(KoFrameTime(frame, rate)));
+        for (const KoFrameRow& row : rows) {
+            line.Char(' ');
+            line.Float(row.frequency);
+            line.Char(' ');
+            line.Float(row.amplitude);
+            line.Char(' ');
+            line.Float(row.phase);
+            line.Char(' ');
+            line.Int(row.partial);
+        }
+        line.Char('\n');
+        if (line.Write(file))
+            return true;
+        KoLog("%s: failed to write file %s", kWriter, path);
+        return false;
+    };
+    if (!KoSweepFrames(set, rate, false, writeFrame))
+        return false;
+    if (!out.Commit()) {
+        KoLog("%s: failed to write file %s: %s", kWriter, path, out.Error().c_str());
+        return false;
+    }
+    return true;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "formats/KoExportOptions.h"
 #include "model/Ko_ParSet.h"
 
 #include <cstdio>
 
-// Two import-only text formats of partial data. Both append partials of 3
-// values per point (time, frequency, amplitude) and cut the text into tokens
-// of at most 31 characters (longer tokens are ignored). Main thread.
+// Two text formats of partial data. Both readers append partials of 3 values
+// per point (time, frequency, amplitude) and cut the text into tokens of at
+// most 31 characters (longer tokens are ignored). OM text is also written.
+// Main thread.
 //
 // OM text: "omTr", then one line per frame: a time in seconds followed by
 // groups of frequency, amplitude, an ignored value and a partial index.
@@ -23,3 +25,13 @@ bool ReadCollTextFormat(const char* path, Ko_ParSet& set);
 // The same over an open stream standing at its start.
 bool ReadOMTextStream(FILE* file, Ko_ParSet& set);
 bool ReadCollTextStream(FILE* file, Ko_ParSet& set);
+
+// Exports the set as OM text without ever destroying an existing file at
+// `path` (an empty set, a NaN value, a cancel or a write error keeps it):
+// "omTr", then one line per frame that holds a partial, every 1 / frameRate
+// seconds from time 0: the time, then for each partial sounding then its
+// frequency, amplitude, phase (the value the reader ignores) and position in
+// the set, interpolated at the frame's time (KoFrameSampler). Numbers have
+// the nine significant digits that read back to the same float. Progress and
+// cancel through SetReadProgress.
+bool WriteOMTextFormat(const char* path, const Ko_ParSet& set, const KoExportOptions& options);

@@ -35,25 +35,6 @@ void My_Free(void* memory, int64_t)
     delete[] static_cast<char*>(memory);
 }
 
-bool InitSDIF()
-{
-    static bool done = false;
-    if (done)
-        return true;
-    SDIFresult r = SDIF_Init();
-    if (r != ESDIF_SUCCESS) {
-        KoLog("Error initializing SDIF: %s", SDIF_GetErrorString(r));
-        return false;
-    }
-    r = SDIFmem_Init(My_Malloc, My_Free);
-    if (r != ESDIF_SUCCESS) {
-        KoLog("Error initializing SDIFmem: %s", SDIF_GetErrorString(r));
-        return false;
-    }
-    done = true;
-    return true;
-}
-
 // A four-character code as a printable C string.
 struct Char4Text {
     explicit Char4Text(const char* code)
@@ -241,6 +222,25 @@ SDIFmem_Matrix FindMatrix(const SDIFmem_Frame frame, const char* type)
 
 }
 
+bool KoInitSDIF()
+{
+    static bool done = false;
+    if (done)
+        return true;
+    SDIFresult r = SDIF_Init();
+    if (r != ESDIF_SUCCESS) {
+        KoLog("Error initializing SDIF: %s", SDIF_GetErrorString(r));
+        return false;
+    }
+    r = SDIFmem_Init(My_Malloc, My_Free);
+    if (r != ESDIF_SUCCESS) {
+        KoLog("Error initializing SDIFmem: %s", SDIF_GetErrorString(r));
+        return false;
+    }
+    done = true;
+    return true;
+}
+
 int SafeSDIF_SkipFrame(const SDIF_FrameHeader* header, FILE* file)
 {
     for (sdif_int32 m = 0; m < header->matrixCount; ++m) {
@@ -364,7 +364,7 @@ bool Read1TRCData(FILE* file, Ko_ParSet& set, int64_t fileSize, KoNameValueTable
 
 bool Read1TRCStream(FILE* file, int64_t size, const char* name, Ko_ParSet& set, KoNameValueTable& table)
 {
-    if (!InitSDIF())
+    if (!KoInitSDIF())
         return false;
     const SDIFresult r = SDIF_BeginRead(file);
     if (r != ESDIF_SUCCESS) {
@@ -379,7 +379,7 @@ bool Read1TRCStream(FILE* file, int64_t size, const char* name, Ko_ParSet& set, 
 
 bool Read1TRCFile(const char* path, Ko_ParSet& set, KoNameValueTable& table)
 {
-    if (!InitSDIF())
+    if (!KoInitSDIF())
         return false;
     FILE* opened = nullptr;
     const SDIFresult r = SDIF_OpenRead(path, &opened);
@@ -446,6 +446,20 @@ bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader* matrixHeader, SDIF_FrameHeade
         return false;
     }
     return true;
+}
+
+bool WriteSDIFFloatFrame(FILE* file, const char* type, int32_t columns, const float* data, int64_t valueCount,
+                         float frameTime)
+{
+    SDIF_FrameHeader frame;
+    SDIF_Copy4Bytes(frame.frameType, type);
+    frame.streamID = 0;
+    frame.matrixCount = 1;
+    SDIF_MatrixHeader matrix;
+    SDIF_Copy4Bytes(matrix.matrixType, type);
+    matrix.matrixDataType = SDIF_FLOAT32;
+    matrix.columnCount = columns;
+    return WriteSDIFFrame(file, &matrix, &frame, data, valueCount, frameTime);
 }
 
 bool Write1NVTData(FILE* file, const KoNameValueTable& table)
@@ -527,15 +541,8 @@ public:
     // Writes the first `rows` rows and empties the frame.
     bool Write(FILE* file, int32_t rows)
     {
-        SDIF_FrameHeader frame;
-        SDIF_Copy4Bytes(frame.frameType, "RBEP");
-        frame.streamID = 0;
-        frame.matrixCount = 1;
-        SDIF_MatrixHeader matrix;
-        SDIF_Copy4Bytes(matrix.matrixType, "RBEP");
-        matrix.matrixDataType = SDIF_FLOAT32;
-        matrix.columnCount = kRBEPColumns;
-        const bool ok = WriteSDIFFrame(file, &matrix, &frame, mValues.data(), int64_t(rows) * kRBEPColumns, mTime);
+        const bool ok = WriteSDIFFloatFrame(file, "RBEP", kRBEPColumns, mValues.data(), int64_t(rows) * kRBEPColumns,
+                                            mTime);
         mValues.clear();
         mRows = 0;
         if (++mGeneration == 0) {  // stamps wrapped: forget them all
@@ -633,7 +640,7 @@ bool WriteRBEPData(FILE* file, const Ko_ParSet& set)
 
 bool Write1TRCFile(const char* path, const Ko_ParSet& set, const KoNameValueTable& table)
 {
-    if (!InitSDIF())
+    if (!KoInitSDIF())
         return false;
     KoSafeFileWriter out(path);
     if (!out.File()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/KoExportOptions.h"
 #include "formats/KoNameValueTable.h"
 #include "formats/sdif.h"
 #include "model/Ko_ParSet.h"
@@ -46,6 +47,27 @@ bool WriteRBEPData(FILE* file, const Ko_ParSet& set);
 // matrix headers give the types, stream and columns.
 bool WriteSDIFFrame(FILE* file, SDIF_MatrixHeader* matrixHeader, SDIF_FrameHeader* frameHeader,
                     const float* data, int64_t valueCount, float frameTime);
+
+// Exports the set as SDIF "1TRC" frames for other programs, without ever
+// destroying an existing file at `path` (an empty set, a NaN value, a cancel
+// or a write error keeps it): a "1NVT" frame with the table, "analysis-srate"
+// and "frame-rate", then one frame every 1 / frameRate seconds from time 0
+// that holds a row (partial index, frequency, amplitude, phase; 4 float32
+// columns) for every partial sounding then, its values interpolated
+// at the frame's time (KoFrameSampler). Each partial also gets a row of
+// amplitude 0 in the frame before and the frame after its span, so readers
+// that join rows by index see clean onsets. The index is the partial's
+// position in the set + 1: csound's sdif2ad refuses index 0, and hetro
+// numbers from 1 too. Progress and cancel through SetReadProgress.
+bool WriteSDIF1TRCFile(const char* path, const Ko_ParSet& set, const KoExportOptions& options);
+
+// Prepares the SDIF library once per run; logs and returns false on failure.
+bool KoInitSDIF();
+
+// One frame on stream 0 holding one float32 matrix of the frame's own type
+// (a four-character code) with `columns` columns.
+bool WriteSDIFFloatFrame(FILE* file, const char* type, int32_t columns, const float* data, int64_t valueCount,
+                         float frameTime);
 
 // A table value as text: strings as they are, numbers in the shortest form
 // that reads back to the same double.

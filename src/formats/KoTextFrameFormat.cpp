@@ -4,10 +4,10 @@
 #include "base/KoProgress.h"
 #include "base/StResource.h"
 #include "formats/KoFormatIO.h"
+#include "formats/KoTextLine.h"
 #include "formats/KoTextScanner.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -60,34 +60,6 @@ std::vector<std::string> Words(const char* line)
     return words;
 }
 
-// One frame line being built; numbers as "%d" and "%f" would print them.
-class LineBuilder {
-public:
-    void Clear() { mText.clear(); }
-    void Int(int64_t v)
-    {
-        char buffer[24];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
-        mText.append(buffer, end);
-    }
-    void Fixed(double v)
-    {
-        char buffer[400];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
-        if (result.ec == std::errc() && std::isfinite(v)) {
-            mText.append(buffer, result.ptr);
-        } else {
-            const int n = std::snprintf(buffer, sizeof buffer, "%f", v);
-            mText.append(buffer, size_t(std::max(n, 0)));
-        }
-    }
-    void Char(char c) { mText.push_back(c); }
-    bool Write(FILE* file) const { return std::fwrite(mText.data(), 1, mText.size(), file) == mText.size(); }
-
-private:
-    std::string mText;
-};
-
 struct FramePoint {
     int32_t index;
     float frequency;  // Hz
@@ -117,7 +89,7 @@ bool WriteTextFrameFormat(const char* path, Ko_ParSet& set)
         widest = std::max(widest, set.Partial(p)->dataTypeCount);
     std::vector<float> values(static_cast<size_t>(widest));
     std::vector<FramePoint> points;
-    LineBuilder line;
+    KoTextLine line;
     const int64_t slots = int64_t(set.timeSet.size());
 
     for (int64_t i = 0; i < frameCount; ++i) {

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-bool KoDataEditOperation::Record(Ko_ParSet& set, int32_t a)
+template <typename Visit>
+bool KoDataEditOperation::Write(Ko_ParSet& set, Visit visit)
 {
     mCount = 0;
     mOffset = mCache.writeOffset;
@@ -18,24 +19,13 @@ bool KoDataEditOperation::Record(Ko_ParSet& set, int32_t a)
     }
 
     bool ok = true;
-    const auto flatten = [&](int32_t i) {
+    visit([&](int32_t i) {
         if (!ok)
             return;
         ok = set.Partial(i)->Flatten(i, file);
         if (ok)
             ++mCount;
-    };
-    if (a == -2) {
-        for (int32_t i = 0; i < set.PartialCount(); ++i)
-            flatten(i);
-    } else if (a == -1) {
-        for (int32_t i = 0; i < set.PartialCount(); ++i) {
-            if (set.Partial(i)->HasSelection())
-                flatten(i);
-        }
-    } else if (a >= 0 && a < set.PartialCount()) {
-        flatten(a);
-    }
+    });
 
     // Whatever reached the file, even a partial record, lies below the next
     // write offset, so later records never overlap it.
@@ -43,6 +33,33 @@ bool KoDataEditOperation::Record(Ko_ParSet& set, int32_t a)
     if (end > mCache.writeOffset)
         mCache.writeOffset = end;
     return ok;
+}
+
+bool KoDataEditOperation::Record(Ko_ParSet& set, int32_t a)
+{
+    return Write(set, [&](const auto& flatten) {
+        if (a == -2) {
+            for (int32_t i = 0; i < set.PartialCount(); ++i)
+                flatten(i);
+        } else if (a == -1) {
+            for (int32_t i = 0; i < set.PartialCount(); ++i) {
+                if (set.Partial(i)->HasSelection())
+                    flatten(i);
+            }
+        } else if (a >= 0 && a < set.PartialCount()) {
+            flatten(a);
+        }
+    });
+}
+
+bool KoDataEditOperation::RecordPartials(Ko_ParSet& set, const std::vector<int32_t>& indices)
+{
+    return Write(set, [&](const auto& flatten) {
+        for (const int32_t i : indices) {
+            if (i >= 0 && i < set.PartialCount())
+                flatten(i);
+        }
+    });
 }
 
 bool KoDataEditOperation::ReadBack(Ko_ParSet& set, bool replace)
@@ -80,9 +97,12 @@ bool KoDataRemoveOperation::Record(Ko_ParSet& set, int32_t a)
 bool KoDataRemoveOperation::Perform(Ko_ParSet& set)
 {
     smLocker locker(set.accessLock);
-    if (mIndex < 0 || mIndex >= set.PartialCount())
+    if (mIndex < 0 || mIndex >= set.PartialCount() || mCount <= 0)
         return false;
-    delete set.TakePartial(mIndex);
+    const int32_t count = std::min(mCount, set.PartialCount() - mIndex);
+    for (int32_t i = mIndex; i < mIndex + count; ++i)
+        delete set.Partial(i);
+    set.RemoveElems(mIndex, count);
     return true;
 }
 

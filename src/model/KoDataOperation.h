@@ -36,12 +36,20 @@ class KoDataEditOperation : public KoDataOperation {
 public:
     explicit KoDataEditOperation(KoUndoCacheFile& cache) : mCache(cache) {}
     bool Record(Ko_ParSet& set, int32_t a) override;
+    // Captures the partials at the given indices (each must exist).
+    bool RecordPartials(Ko_ParSet& set, const std::vector<int32_t>& indices);
     bool Perform(Ko_ParSet& set) override;
     int64_t FileOffset() const override { return mOffset; }
     int32_t RecordCount() const { return mCount; }
 
 protected:
     bool ReadBack(Ko_ParSet& set, bool replace);
+
+private:
+    // Flattens the partials visit(flatten) hands to flatten(i) at the cache
+    // file's write offset; stops writing at the first failure.
+    template <typename Visit>
+    bool Write(Ko_ParSet& set, Visit visit);
 
     KoUndoCacheFile& mCache;
     int64_t mOffset = -1;
@@ -55,14 +63,16 @@ public:
     bool Perform(Ko_ParSet& set) override;
 };
 
-// Removes (and deletes) the partial at the recorded index.
+// Removes (and deletes) `count` partials from the recorded index on.
 class KoDataRemoveOperation : public KoDataOperation {
 public:
+    explicit KoDataRemoveOperation(int32_t count = 1) : mCount(count) {}
     bool Record(Ko_ParSet& set, int32_t a) override;
     bool Perform(Ko_ParSet& set) override;
 
 private:
     int32_t mIndex = -1;
+    int32_t mCount;
 };
 
 // Restores the selections of the partials that had one.

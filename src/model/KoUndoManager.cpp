@@ -71,21 +71,43 @@ void KoUndoManager::StartRecord()
     mRedoList.emplace_back();
     mUndoPos = mUndoList.end();
     mRedoPos = mRedoList.end();
+    mMergeTag.clear();
     mRecording = true;
+}
+
+bool KoUndoManager::ResumeRecord(const std::vector<uint32_t>& tag)
+{
+    if (mRecording || tag.empty() || tag != mMergeTag || mUndoList.empty() || mUndoPos != mUndoList.end())
+        return false;
+    // The group's redo records are the last ones written to the redo file
+    // (it was the last group recorded), so the new ones may go over them.
+    Group& redo = mRedoList.back();
+    for (const auto& operation : redo) {
+        const int64_t offset = operation->FileOffset();
+        if (offset >= 0 && offset < mRedoCache.writeOffset)
+            mRedoCache.writeOffset = offset;
+    }
+    redo.clear();
+    mRecording = true;
+    return true;
 }
 
 bool KoUndoManager::UndoAvailable() const
 {
-    return !mUndoList.empty() && mUndoPos != mUndoList.begin();
+    return !mRecording && !mUndoList.empty() && mUndoPos != mUndoList.begin();
 }
 
 bool KoUndoManager::RedoAvailable() const
 {
-    return !mRedoList.empty() && mRedoPos != mRedoList.end();
+    return !mRecording && !mRedoList.empty() && mRedoPos != mRedoList.end();
 }
 
 bool KoUndoManager::PerformUndo(Ko_ParSet& set)
 {
+    if (mRecording) {
+        KoLog("Undo: an edit is being recorded");
+        return false;
+    }
     if (mUndoList.empty()) {
         KoLog("Undo: list is empty");
         return false;
@@ -94,6 +116,7 @@ bool KoUndoManager::PerformUndo(Ko_ParSet& set)
         KoLog("Undo: location is at beginning");
         return false;
     }
+    smLocker locker(set.accessLock);
     set.SelectNone();
     --mUndoPos;
     --mRedoPos;
@@ -106,6 +129,10 @@ bool KoUndoManager::PerformUndo(Ko_ParSet& set)
 
 bool KoUndoManager::PerformRedo(Ko_ParSet& set)
 {
+    if (mRecording) {
+        KoLog("Redo: an edit is being recorded");
+        return false;
+    }
     if (mRedoList.empty()) {
         KoLog("Redo: list is empty");
         return false;
@@ -114,6 +141,7 @@ bool KoUndoManager::PerformRedo(Ko_ParSet& set)
         KoLog("Redo: location is at end");
         return false;
     }
+    smLocker locker(set.accessLock);
     set.SelectNone();
     for (const auto& operation : *mRedoPos)
         operation->Perform(set);
@@ -136,6 +164,7 @@ void KoUndoManager::Clear()
     mRedoList.clear();
     mUndoPos = mUndoList.end();
     mRedoPos = mRedoList.end();
+    mMergeTag.clear();
 }
 
 FILE* KoUndoManager::GetCacheFile(int list) const
@@ -190,4 +219,25 @@ void KoUndoManager::DoRecordRemovePartial(Ko_ParSet& set, int32_t i, int list)
 {
     if (mRecording)
         Record(std::make_shared<KoDataRemoveOperation>(), set, i, list);
+}
+
+void KoUndoManager::DoRecordEditPartials(Ko_ParSet& set, const std::vector<int32_t>& indices, int list)
+{
+    if (!mRecording)
+        return;
+    auto operation = std::make_shared<KoDataEditOperation>(Cache(list));
+    operation->RecordPartials(set, indices);
+    AppendOp(std::move(operation), list);
+}
+
+void KoUndoManager::DoRecordInsertSelected(Ko_ParSet& set, int list)
+{
+    if (mRecording)
+        Record(std::make_shared<KoDataInsertOperation>(Cache(list)), set, -1, list);
+}
+
+void KoUndoManager::DoRecordRemovePartials(Ko_ParSet& set, int32_t i, int32_t count, int list)
+{
+    if (mRecording)
+        Record(std::make_shared<KoDataRemoveOperation>(count), set, i, list);
 }

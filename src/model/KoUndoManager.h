@@ -20,6 +20,10 @@ class Ko_ParSet;
 // (selection, then data); the change, recording what it adds or removes;
 // the state after into list 1 (data, then selection); StopRecord.
 //
+// Undo and redo are refused while a group is being recorded, and each runs
+// its whole group under the set's access lock, so the audio thread never
+// renders a half-restored set.
+//
 // Main thread only.
 class KoUndoManager {
 public:
@@ -36,6 +40,19 @@ public:
     static void SetCurrentManager(KoUndoManager* manager) { currentManager = manager; }
     static KoUndoManager* Current() { return currentManager; }
 
+    // Makes a manager current for its scope (one command of its document,
+    // whatever window has the focus) and restores the previous one after.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(KoUndoManager* manager) : mPrevious(currentManager) { currentManager = manager; }
+        ~CurrentScope() { currentManager = mPrevious; }
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        KoUndoManager* mPrevious;
+    };
+
     KoDocument* Document() const { return mDocument; }
     // Both cache files exist; without them nothing is ever recorded.
     bool HasCacheFiles() const { return mUndoCache.file && mRedoCache.file; }
@@ -43,6 +60,7 @@ public:
 
     void StartRecord();
     void StopRecord() { mRecording = false; }
+    // False while a group is being recorded.
     bool UndoAvailable() const;
     bool RedoAvailable() const;
     bool PerformUndo(Ko_ParSet& set);
@@ -63,6 +81,22 @@ public:
     void DoRecordEditPartial(Ko_ParSet& set, int32_t i, int list);
     void DoRecordInsertPartial(Ko_ParSet& set, int32_t i, int list);
     void DoRecordRemovePartial(Ko_ParSet& set, int32_t i, int list);
+    // The same for several partials in one operation: the edit of the
+    // partials at `indices`, the insertion of every partial that has a
+    // selection (each at its index), the removal of `count` partials from i.
+    void DoRecordEditPartials(Ko_ParSet& set, const std::vector<int32_t>& indices, int list);
+    void DoRecordInsertSelected(Ko_ParSet& set, int list);
+    void DoRecordRemovePartials(Ko_ParSet& set, int32_t i, int32_t count, int list);
+
+    // Successive steps of one gesture (a key pressed again and again) may
+    // share one group. SetMergeTag names the gesture of the last group;
+    // ResumeRecord(tag) reopens that group when the tag is equal and nothing
+    // was recorded or undone since: the group keeps its undo operations (the
+    // state before the first step), forgets its redo operations and records
+    // again from there (the caller records the state after, then
+    // StopRecord). False, and nothing changes, otherwise.
+    void SetMergeTag(std::vector<uint32_t> tag) { mMergeTag = std::move(tag); }
+    bool ResumeRecord(const std::vector<uint32_t>& tag);
 
     size_t GroupCount() const { return mUndoList.size(); }
 
@@ -82,4 +116,5 @@ private:
     std::list<Group> mRedoList;
     std::list<Group>::iterator mUndoPos;
     std::list<Group>::iterator mRedoPos;
+    std::vector<uint32_t> mMergeTag;  // of the last group; empty: not mergeable
 };

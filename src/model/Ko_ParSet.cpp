@@ -119,9 +119,13 @@ void Ko_ParSet::SelectNone()
 
 void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst)
 {
+    SplitSelectionInto(dst, KoUndoManager::Current());
+}
+
+void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
+{
     if (elemCount == 0 || !hasSelection)
         return;
-    KoUndoManager* undo = KoUndoManager::Current();
     if (undo)
         undo->DoRecordDataSelection(*this, KoUndoManager::kUndoList);
 
@@ -282,7 +286,9 @@ int32_t Ko_ParSet::UnFlattenInsertReplace(FILE* file, int32_t n, bool replace)
         if (replace && k < entryCount) {
             delete data[k];
             data[k] = partial.release();
-        } else if (!replace && k <= entryCount) {
+        } else if (!replace && k <= elemCount) {
+            // Against the current count, so that one operation may put back
+            // partials at consecutive indices past the end, in turn.
             Ko_Par* raw = partial.get();
             MDataArray<Ko_Par*>::AddElem(&raw, 1, k);
             partial.release();

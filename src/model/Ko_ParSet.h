@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+class KoUndoManager;
+
 // The partials of one document (row i is partial i), with the time bounds of
 // the set and of its selection, the smallest point spacing, the time index
 // the synthesis engine uses to find the partials alive at a time, and the
@@ -45,8 +47,9 @@ public:
 
     // Takes the selected points out of their partials: dst null deletes them
     // (clear), dst == this makes every selected run a partial of its own
-    // (slice), another set receives them (cut). Records into the current undo
-    // manager.
+    // (slice), another set receives them (cut). Records into `undo` (when not
+    // null and recording); the one-argument form into the current manager.
+    void SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo);
     void SplitSelectionInto(Ko_ParSet* dst);
 
     // Appends copies of src's partials (or of each selected run of them),
@@ -55,8 +58,9 @@ public:
                   bool moveToTime, float time, bool selectCopies);
 
     // Reads n flattened records and puts each partial at its stored index:
-    // replacing the partial there (replace) or inserting before it. Records
-    // whose index does not fit are read and discarded. Returns the number of
+    // replacing the partial there (replace: the index must lie below the
+    // count on entry) or inserting before it (the index may be the current
+    // count). Records whose index does not fit are read and discarded. Returns the number of
     // records read; stops at the first that fails. Does not rebuild the time
     // index.
     int32_t UnFlattenInsertReplace(FILE* file, int32_t n, bool replace);

@@ -253,7 +253,13 @@ bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, 
     const int rate = sampleRate >= 1.0 && sampleRate < double(std::numeric_limits<int>::max())
         ? int(sampleRate)
         : 0;
-    StSoundFile file(KoOpenSoundFileForWriting(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, rate));
+    // The type the extension names (a ".wav" name holding AIFF bytes misleads
+    // every program that opens it), always 16-bit; AIFF for any other name.
+    int format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+    int named = 0;
+    if (KoSoundFileFormatForPath(path, &named) && (named & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
+        format = named;
+    StSoundFile file(KoOpenSoundFileForWriting(path, format, 1, rate));
     if (!file) {
         KoLog("Error opening output sound file");
         return false;

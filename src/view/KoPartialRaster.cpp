@@ -40,6 +40,11 @@ KoColour DotColour(const DrawnPoint& p)
     return p.selected ? kKoSelectedDotColour : kKoDotColour;
 }
 
+KoPartialBounds BoundsOf(const Ko_Par& p)
+{
+    return {p.startTime, p.endTime, p.minFreq, p.maxFreq};
+}
+
 bool OutsideOneSide(const DrawnPoint& a, const DrawnPoint& b, const KoDrawBox& box)
 {
     return (a.x < box.left && b.x < box.left) || (a.x > box.right && b.x > box.right)
@@ -131,8 +136,7 @@ void KoCollectBounds(const Ko_ParSet& set, std::vector<KoPartialBounds>& bounds)
     for (int32_t i = 0; i < set.PartialCount(); ++i) {
         if (i + kAhead < set.PartialCount())
             __builtin_prefetch(set.Partial(i + kAhead));
-        const Ko_Par& p = *set.Partial(i);
-        bounds[size_t(i)] = {p.startTime, p.endTime, p.minFreq, p.maxFreq};
+        bounds[size_t(i)] = BoundsOf(*set.Partial(i));
     }
 }
 
@@ -199,6 +203,26 @@ void KoPartialLayer::Invalidate(const KoPixelRect& rect)
 {
     mBoundsValid = false;
     AddInvalid(rect);
+}
+
+void KoPartialLayer::Redraw(const KoPixelRect& virtualRect)
+{
+    AddInvalid(virtualRect.Offset(-mOriginX, -mOriginY));
+}
+
+void KoPartialLayer::PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials,
+                                   const KoPixelRect& virtualRect)
+{
+    if (mBoundsValid && mBoundsSet == &set && mBounds.size() == size_t(set.PartialCount())) {
+        for (const uint32_t i : partials) {
+            if (i >= mBounds.size())
+                continue;
+            mBounds[i] = BoundsOf(*set.Partial(int32_t(i)));
+        }
+    } else {
+        mBoundsValid = false;
+    }
+    Redraw(virtualRect);
 }
 
 void KoPartialLayer::AddInvalid(const KoPixelRect& rect)

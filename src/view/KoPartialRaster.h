@@ -79,6 +79,12 @@ public:
     // The partials changed in `rect` (client pixels), or anywhere.
     void Invalidate(const KoPixelRect& rect);
     void InvalidateAll();
+    // The partials look different in `virtualRect` (virtual pixels) but none
+    // of them moved: a selection changed.
+    void Redraw(const KoPixelRect& virtualRect);
+    // Only the listed partials (indices in `set`) changed, within
+    // `virtualRect`: their bounds are taken again, not every partial's.
+    void PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials, const KoPixelRect& virtualRect);
 
     bool NeedsDrawing() const { return !mInvalid.empty(); }
     // Draws the invalid parts; returns how many pixels it redrew.

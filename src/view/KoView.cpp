@@ -1,6 +1,7 @@
 #include "view/KoView.h"
 
 #include "model/Ko_ParSet.h"
+#include "view/KoDataDrag.h"
 #include "view/KoPlaybackCursor.h"
 #include "view/KoScroller.h"
 #include "view/KoViewDocument.h"
@@ -22,10 +23,12 @@ namespace {
 constexpr int kWiperPageMargin = 20;
 constexpr int kWiperLeftGap = 5;
 
-// The marker's dashes: on for 6 pixels, off for 2, counted in virtual y so
-// they stay attached to the canvas when the view scrolls.
-constexpr int kMarkerDashPeriod = 8;
-constexpr int kMarkerDashOn = 6;
+// How often the wiper moves while playing, and a drag outside the view
+// scrolls it: 60 times a second.
+constexpr int kTickMilliseconds = 16;
+
+// Pixels a partial's lines and dots reach beyond its breakpoints.
+constexpr int kPartialReach = 4;
 
 const wxColour kLassoColour(64, 64, 64);
 constexpr int kLassoWidth = 2;
@@ -94,6 +97,7 @@ wxBEGIN_EVENT_TABLE(KoView, wxWindow)
     EVT_PAINT(KoView::OnPaint)
     EVT_SIZE(KoView::OnSize)
     EVT_MOUSE_EVENTS(KoView::OnMouse)
+    EVT_MOUSE_CAPTURE_LOST(KoView::OnCaptureLost)
     EVT_IDLE(KoView::OnIdle)
     EVT_ERASE_BACKGROUND(KoView::OnEraseBackground)
 wxEND_EVENT_TABLE()
@@ -108,6 +112,13 @@ KoView::KoView(wxWindow* parent, int id, KoViewDocument* document, const wxPoint
     UpdateScrollerParent();
     SetBackgroundColour(*wxWHITE);
     SetPartials(nullptr);
+    mTicker.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
+}
+
+KoView::~KoView()
+{
+    if (HasCapture())
+        ReleaseMouse();
 }
 
 bool KoView::Reparent(wxWindowBase* newParent)
@@ -124,6 +135,16 @@ void KoView::UpdateScrollerParent()
 
 void KoView::SetPartials(Ko_ParSet* set)
 {
+    if (mDrag)
+        mDrag->Abandon();
+    mDrag.reset();
+    if (HasCapture())
+        ReleaseMouse();
+    mDragMode = 0;
+    mDataDrag = false;
+    mHitPartial = mHitPoint = -1;
+    mSelectionRect = wxRect();
+    mLassoPoints.clear();
     mParSet = set;
     mScale.SetExtent(set ? set->maxTime : 0);
     UpdateViewScale();
@@ -216,8 +237,30 @@ void KoView::ScrollWindow(int, int, const wxRect*)
 
 void KoView::RefreshMarkColumn(int clientX)
 {
-    const wxRect column(clientX, 0, 1, GetClientSize().y);
-    wxWindow::Refresh(false, &column);
+    RefreshMarks(wxRect(clientX, 0, 1, GetClientSize().y));
+}
+
+void KoView::RefreshMarks(const wxRect& clientRect)
+{
+    const wxRect visible = clientRect.Intersect(wxRect(GetClientSize()));
+    if (!visible.IsEmpty())
+        wxWindow::Refresh(false, &visible);
+}
+
+void KoView::RefreshData(const KoDataBox& box, const std::vector<uint32_t>* moved)
+{
+    int scrollX = 0, scrollY = 0;
+    GetViewScroll(&scrollX, &scrollY);
+    const wxSize client = GetClientSize();
+    const KoPixelRect visible{scrollX, scrollY, scrollX + client.x, scrollY + client.y};
+    const KoPixelRect rect = KoVirtualRectOf(box, mScale, kPartialReach).Intersect(visible);
+    if (moved && mParSet)
+        mLayer.PartialsMoved(*mParSet, *moved, rect);
+    else
+        mLayer.Redraw(rect);
+    if (rect.Empty())
+        return;
+    RefreshMarks(wxRect(rect.left - scrollX, rect.top - scrollY, rect.Width(), rect.Height()));
 }
 
 void KoView::OnPaint(wxPaintEvent&)
@@ -239,38 +282,35 @@ void KoView::DrawVisiblePartials(wxDC& dc)
     mLayer.Render(mParSet, mScale);
 
     const wxRect box = mUpdateRegion.IsEmpty() ? wxRect(client) : mUpdateRegion.GetBox();
-    BlitPixels(dc, mLayer.Pixels(), 0, 0, ToPixelRect(box));
-
-    // No set, or partials without amplitudes: nothing but white.
-    if (!mParSet || (mParSet->PartialCount() > 0 && mParSet->Partial(0)->dataTypeCount < 3))
-        return;
-    DrawMarker(dc, scrollX, scrollY);
-    DrawWiper(dc, scrollX, scrollY, client.x, client.y);
-    DrawTempLasso(dc, scrollX, scrollY);
-    DrawSelectionRect(dc);
-}
-
-void KoView::DrawMarker(wxDC& dc, int scrollX, int scrollY)
-{
-    if (!mDocument)
-        return;
-    const float markerTime = mDocument->GetMarkerTime();
-    const int x = mScale.VirtualXOfTime(markerTime) - scrollX;
-    const wxSize client = GetClientSize();
-    if (x >= 0 && x <= client.x) {
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(*wxBLACK_BRUSH);
-        // Client row y shows virtual row y + scrollY; each dash starts where
-        // that row is a multiple of the period.
-        const int phase = ((scrollY % kMarkerDashPeriod) + kMarkerDashPeriod) % kMarkerDashPeriod;
-        for (int y = -phase; y < client.y; y += kMarkerDashPeriod) {
-            const int top = std::max(y, 0);
-            const int bottom = std::min(y + kMarkerDashOn, client.y);
-            if (bottom > top)
-                dc.DrawRectangle(x, top, 1, bottom - top);
+    // No set, or partials without amplitudes: nothing but white, no marks.
+    KoMarks marks;
+    if (mParSet && !(mParSet->PartialCount() > 0 && mParSet->Partial(0)->dataTypeCount < 3)) {
+        marks.markerX = MarkerColumn(scrollX);
+        marks.markerPhase = ((scrollY % kKoMarkerDashPeriod) + kKoMarkerDashPeriod) % kKoMarkerDashPeriod;
+        if (mDocument)
+            mMarkerDrawnTime = mDocument->GetMarkerTime();
+        if (mWiperX >= 0 && IsPlayingThisSet()) {
+            marks.wiperX = mWiperX - scrollX;
+            mWiperTop = scrollY;
+            mWiperBottom = scrollY + client.y;
+        }
+        if (mSelectionRect.width > 0 && mSelectionRect.height > 0) {
+            wxRect band = mSelectionRect;
+            MakeSelectionRectUnscrolled(band);
+            marks.band = ToPixelRect(band);
         }
     }
-    mMarkerDrawnTime = markerTime;
+    const KoPixelRect shown = KoComposeMarks(mLayer.Pixels(), ToPixelRect(box), marks, mComposed);
+    BlitPixels(dc, mComposed, shown.left, shown.top, mComposed.Bounds());
+    DrawTempLasso(dc, scrollX, scrollY);
+}
+
+int KoView::MarkerColumn(int scrollX) const
+{
+    if (!mDocument)
+        return -1;
+    const int x = mScale.VirtualXOfTime(mDocument->GetMarkerTime()) - scrollX;
+    return x >= 0 && x <= GetClientSize().x ? x : -1;
 }
 
 void KoView::EraseMarker()
@@ -304,17 +344,6 @@ bool KoView::IsPlayingThisSet() const
     return cursor && mParSet && cursor->IsPlaying(mParSet);
 }
 
-void KoView::DrawWiper(wxDC& dc, int scrollX, int scrollY, int clientWidth, int clientHeight)
-{
-    if (mWiperX < 0 || !IsPlayingThisSet())
-        return;
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(*wxBLACK_BRUSH);
-    dc.DrawRectangle(mWiperX - scrollX, 0, 1, clientHeight);
-    mWiperTop = scrollY;
-    mWiperBottom = scrollY + clientHeight;
-}
-
 void KoView::EraseWiper()
 {
     if (mWiperX < 0)
@@ -341,24 +370,6 @@ void KoView::MakeSelectionRectUnscrolled(wxRect& rect) const
         rect.x -= scrollX;
     if (mDragMode != kTimeSelectTool)
         rect.y -= scrollY;
-}
-
-void KoView::DrawSelectionRect(wxDC& dc)
-{
-    if (mSelectionRect.width <= 0 || mSelectionRect.height <= 0)
-        return;
-    wxRect rect = mSelectionRect;
-    MakeSelectionRectUnscrolled(rect);
-    // The band inverts everything under it: the partials' pixels inverted.
-    const KoPixelRect band = ToPixelRect(rect).Intersect(mLayer.Pixels().Bounds());
-    mLayer.Pixels().CopyInverted(band, mInvertScratch);
-    BlitPixels(dc, mInvertScratch, band.left, band.top, mInvertScratch.Bounds());
-}
-
-void KoView::ClickZeroMarker()
-{
-    if (mClickZeroMarkerHook)
-        mClickZeroMarkerHook();
 }
 
 void KoView::SetCursorReport(std::function<void(float, float)> report)
@@ -399,13 +410,6 @@ void KoView::OnEraseBackground(wxEraseEvent&)
     // Nothing to erase: every paint shows the complete cached picture.
 }
 
-void KoView::OnMouse(wxMouseEvent& event)
-{
-    mLastMouseX = event.GetX();
-    mLastMouseY = event.GetY();
-    event.Skip();
-}
-
 void KoView::OnIdle(wxIdleEvent& event)
 {
     // Through the application's event guard: the toolkit may deliver idle
@@ -418,7 +422,6 @@ void KoView::OnIdle(wxIdleEvent& event)
 
 void KoView::IdleStep(wxEvent& event)
 {
-    wxIdleEvent& idle = static_cast<wxIdleEvent&>(event);
     const wxSize client = GetClientSize();
     int scrollX = 0, scrollY = 0;
     GetViewScroll(&scrollX, &scrollY);
@@ -443,6 +446,14 @@ void KoView::IdleStep(wxEvent& event)
     }
     const int drawnWiperX = mWiperX;
 
+    const bool scrolled = mDragMode != 0 && ContinueDrag();
+    if (playing || scrolled) {
+        if (!mTicker.IsRunning())
+            mTicker.Start(kTickMilliseconds);
+    } else if (mTicker.IsRunning()) {
+        mTicker.Stop();
+    }
+
     if (playing) {
         // Page along with playback: when the wiper leaves the window, or
         // nears its right edge while no scrub drags it, scroll it to just
@@ -455,6 +466,5 @@ void KoView::IdleStep(wxEvent& event)
             GetViewScroll(&scrollX, nullptr);
             RefreshMarkColumn(wiperX - scrollX);
         }
-        idle.RequestMore();
     }
 }

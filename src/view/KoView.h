@@ -1,16 +1,23 @@
 #pragma once
 
+#include "view/KoDataBox.h"
+#include "view/KoDragLogic.h"
+#include "view/KoMarks.h"
 #include "view/KoPartialRaster.h"
+#include "view/KoRegionSelect.h"
 #include "view/KoViewScale.h"
 
 #include <wx/event.h>
 #include <wx/gdicmn.h>
 #include <wx/region.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class KoDataDrag;
 class KoScroller;
 class KoViewDocument;
 class Ko_ParSet;
@@ -28,11 +35,20 @@ class Ko_ParSet;
 // KoViewScale maps between them.
 //
 // The partials are rasterised into a cached picture of the client area
-// (KoPartialLayer) that is shown as one image; the marks are drawn over it at
-// every paint, so a mark moves or vanishes by showing the cached picture
-// again, and a scroll moves the cached pixels and rasterises only the strip it
-// uncovers. Anything that changes the partials calls Refresh, which redraws
-// the refreshed part of the picture.
+// (KoPartialLayer) that is shown as one image; the marks are composed with it
+// at every paint (KoComposeMarks), so a mark moves or vanishes by showing the
+// cached picture again, and a scroll moves the cached pixels and rasterises
+// only the strip it uncovers. Anything that changes the partials calls
+// Refresh, which redraws the refreshed part of the picture; the mouse tools
+// redraw only the part their edit or selection touched.
+//
+// The mouse (KoViewMouse.cpp, KoViewRegion.cpp): a mouse event only records
+// where the mouse is and starts or finishes a drag; the work of a drag is
+// done once per idle event from the last recorded position, so fast movement
+// coalesces. The current tool (KoToolModel::CurrentTool) decides what a
+// press does. Shift adds to a selection, Ctrl removes from it, Alt takes
+// whole partials; Alt is also the stretch tool's ripple and the scrub tool's
+// pitch control.
 //
 // Main thread only. Drawing reads the set without its access lock: edits
 // happen on the main thread too.
@@ -46,13 +62,14 @@ public:
 
     KoView(wxWindow* parent, int id, KoViewDocument* document, const wxPoint& pos = wxDefaultPosition,
            const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "view");
+    ~KoView() override;
 
     bool Reparent(wxWindowBase* newParent) override;
     void UpdateScrollerParent();
     KoScroller* GetScroller() const { return mScroller; }
 
     // The document's set (not owned; null for none). Resets the canvas to the
-    // set's duration and repaints everything.
+    // set's duration and repaints everything. A drag in progress is dropped.
     void SetPartials(Ko_ParSet* set);
     Ko_ParSet* GetPartials() const { return mParSet; }
     const KoViewScale& Scale() const { return mScale; }
@@ -75,12 +92,10 @@ public:
     // The breakpoint stride for the current time scale (KoViewScale::GetDrawStride).
     int GetDrawStride(const Ko_ParSet* set, bool& showPoints) const;
 
-    // Shows the partials of the update region and draws the marks over them.
+    // Shows the partials of the update region with the marks over them.
     void DrawVisiblePartials(wxDC& dc);
-    // The marks, drawn over the partials at paint time in client pixels of a
+    // The lasso line, drawn over the shown partials in client pixels of a
     // view scrolled to (scrollX, scrollY).
-    void DrawMarker(wxDC& dc, int scrollX, int scrollY);
-    void DrawWiper(wxDC& dc, int scrollX, int scrollY, int clientWidth, int clientHeight);
     void DrawTempLasso(wxDC& dc, int scrollX, int scrollY);
     // Take a mark off the screen by showing the cached partials where it was.
     // The marker stays recorded as drawn while it lies outside the window.
@@ -97,12 +112,32 @@ public:
     void MakeSelectionRectUnscrolled(wxRect& rect) const;
     void SetLassoPoints(const std::vector<wxPoint>& points) { mLassoPoints = points; }
 
-    // A press in the scroller's frequency strip. The marker tool will put the
-    // playback marker at 0 here; until then only the hook runs.
+    // The select tool's press at virtual (x, y), data (time, freq): hit test
+    // and click selection; grabs the breakpoint pressed on when breakpoints
+    // are shown. True when a partial was hit.
+    bool ClickTestSelect(const wxMouseEvent& event, int x, int y, float time, float freq);
+    // One idle step of a drag at client (x, y); each returns whether it
+    // scrolled the view (then idle processing continues the auto-scroll).
+    bool HandleDragData(int x, int y);
+    bool HandleDragSelection(int x, int y, bool final);
+    bool HandleMoveWiper(int x, int y);
+    // The auto-scroll step for a mouse at client (x, y).
+    KoScrollStep CheckAutoScroll(int x, int y, int scrollX, int scrollY) const;
+    // The rubber band from the anchor to virtual (x, y) for the drag's tool;
+    // the time and frequency tools' bands span the client height or width.
+    wxRect ComputeSelectionRect(int x, int y, int& anchorX, int& anchorY) const;
+    // Press and release of the rubber-band tools (time, rectangle, frequency).
+    void RectangleSelect(const wxMouseEvent& event);
+    // Applies a region to the selection and redraws what changed.
+    void SelectPointsIntersecting(const KoRegion& region, KoSelectMode mode, bool wholePartials);
+
+    // A press in the scroller's frequency strip: with the time tool the
+    // playback marker goes to 0. The hook runs first, whatever the tool.
     void ClickZeroMarker();
     void SetClickZeroMarkerHook(std::function<void()> hook) { mClickZeroMarkerHook = std::move(hook); }
-    // Sets the mouse cursor for the current tool (the tools fill this in).
-    void AdjustCursor() {}
+    // Sets the mouse cursor for the current tool when the tool changed.
+    void AdjustCursor();
+    bool IsDragging() const { return mDragMode != 0; }
 
     // Receives the data position under the mouse (seconds, Hz) from idle
     // processing whenever the mouse moved: the status window. Program-wide;
@@ -126,6 +161,8 @@ public:
     float GetMarkerDrawnTime() const { return mMarkerDrawnTime; }
     int GetLastMouseX() const { return mLastMouseX; }
     int GetLastMouseY() const { return mLastMouseY; }
+    int GetHitPartial() const { return mHitPartial; }
+    int GetHitPoint() const { return mHitPoint; }
 
     // State the scroller and the mouse tools share with the view.
     int mAxisMargin = 48;          // pixels: the scroller's axis strips left of and below the view
@@ -141,6 +178,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnMouse(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnIdle(wxIdleEvent& event);
     // The idle work, run through the application's event guard.
     void IdleStep(wxEvent& event);
@@ -148,14 +186,46 @@ private:
     // Shows the cached picture again in one pixel column around client x,
     // which removes the mark drawn there.
     void RefreshMarkColumn(int clientX);
-    void DrawSelectionRect(wxDC& dc);
+    // Shows the cached picture with the marks again in `clientRect`; the
+    // partials there are not drawn again.
+    void RefreshMarks(const wxRect& clientRect);
+    // Draws the partials again where `box` (data) lies, and shows them; only
+    // the `moved` partials (when given) changed their bounds.
+    void RefreshData(const KoDataBox& box, const std::vector<uint32_t>* moved = nullptr);
     bool IsPlayingThisSet() const;
+    // The client column of the marker, or -1 when it is out of sight.
+    int MarkerColumn(int scrollX) const;
+
+    // The mouse tools (KoViewMouse.cpp).
+    void StartDrag(const wxMouseEvent& event);
+    // Ends the drag in progress by the release of its tool, whatever the
+    // current tool is now, with the mouse at client (x, y): releases the
+    // mouse and closes the drag's undo group.
+    void FinishDrag(int x, int y);
+    // The drag step of one idle event; true when it scrolled.
+    bool ContinueDrag();
+    void FinishDataDrag();
+    bool MoveDisplay(int x, int y);
+    void SetScrubPitch(int y);
+    // The lasso (KoViewRegion.cpp).
+    bool HandleDragLasso(int x, int y, const KoScrollStep& scroll);
+    void FinishLasso();
 
     int mLastMouseX = 0, mLastMouseY = 0;  // client position of the last mouse event
     int mAnchorX = 0, mAnchorY = 0;        // virtual position where the drag started
+    int mDragX = 0, mDragY = 0;            // virtual position handled by the last drag step
     int mReportedX = -1, mReportedY = -1;  // client position last reported
     wxRegion mUpdateRegion;                // the update region of the paint in progress
+    wxMouseEvent mMouseDownEvent;          // the press that started the drag
+    int mDragButton = 0;                   // the button of that press (wxMOUSE_BTN_...)
+    bool mDataDrag = false;                // a data-changing drag or a lasso is in progress
+    bool mFinishingDrag = false;           // FinishDrag is running
     float mMarkerDrawnTime = -1;           // seconds; negative when the marker is not drawn
+    int mCursorTool = -1;                  // tool whose cursor is set
+    int mHitPartial = -1, mHitPoint = -1;  // breakpoint grabbed by the select tool
+    KoSelectMode mSelectMode = KoSelectMode::kReplace;  // of the rubber band in progress
+    bool mWholeSelection = false;                       // the rubber band takes whole partials
+    std::unique_ptr<KoDataDrag> mDrag;     // the data drag in progress
     wxRect mSelectionRect;                 // rubber band, virtual pixels
     std::vector<wxPoint> mLassoPoints;     // lasso, relative to the anchor
     KoScroller* mScroller = nullptr;       // parent, when it is a scroller; not owned
@@ -166,7 +236,11 @@ private:
     Ko_ParSet* mParSet = nullptr;          // not owned
     KoPartialLayer mLayer;
     std::function<void()> mClickZeroMarkerHook;
-    KoPixelBuffer mInvertScratch;          // the rubber band's inverted pixels
+    // While the wiper follows playback or a drag scrolls the view, wakes the
+    // idle processing at a steady rate; asking for idle events without end
+    // instead would keep the main thread busy the whole time.
+    wxTimer mTicker;
+    KoPixelBuffer mComposed;               // the pixels of a paint, marks included
 
     wxDECLARE_EVENT_TABLE();
 };

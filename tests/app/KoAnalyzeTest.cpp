@@ -127,6 +127,7 @@ TEST_F(KoAppTest, AnalysingTheExampleMakesATitledDirtyDocument)
     EXPECT_TRUE(document->IsDirty());
     EXPECT_EQ(document->mSourcePath, kChord);
     EXPECT_DOUBLE_EQ(document->mAnalysisRate, 44100.0);
+    EXPECT_EQ(document->mNameValues.at(kKoAnalysisHopKey), KoNameValue(1024.0));
     EXPECT_EQ(document->mSavePath, wxString());
     EXPECT_EQ(gOpenProgressDialog, nullptr);
     EXPECT_TRUE(log.Contains("fftsize 16384, windsize 5433, hopsize 1024"));

@@ -5,7 +5,11 @@
 #include "base/KoClock.h"
 #include "base/KoProgress.h"
 
+#include "view/KoScroller.h"
+#include "view/KoView.h"
+
 #include <wx/list.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -34,6 +38,7 @@ void KoCancelAtFirstEvents::ProcessEvents()
 
 void KoAppTest::SetUp()
 {
+    wxEvtHandler::AddFilter(&mReleases);
     mUnexpectedDialogs = std::make_unique<KoUnexpectedDialogHook>();
     mErrorBoxes = std::make_unique<KoErrorBoxCapture>();
     KoSetFileChooser([this](const KoFileRequest& request) {
@@ -56,6 +61,7 @@ void KoAppTest::SetUp()
 
 void KoAppTest::TearDown()
 {
+    wxEvtHandler::RemoveFilter(&mReleases);
     CloseAllDocuments();
     dlogcloser::Close(&gOpenProgressDialog);
     KoSetFileChooser({});
@@ -99,4 +105,40 @@ void KoAppTest::CloseAllDocuments()
 void KoAppTest::FlushDestroyed()
 {
     KoYieldUntil([] { return wxPendingDelete.IsEmpty(); });
+}
+
+int KoAppTest::KeyReleases::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_KEY_UP) {
+        const int key = static_cast<wxKeyEvent&>(event).GetKeyCode();
+        if (key != WXK_SHIFT && key != WXK_CONTROL && key != WXK_ALT && key != WXK_RAW_CONTROL)
+            ++mCount;
+    }
+    return Event_Skip;
+}
+
+void KoAppTest::ShowToTheUser(KoDocument* document)
+{
+    document->SetSize(100, 100, 900, 600);
+    document->Raise();
+    EXPECT_TRUE(KoYieldUntil([&] { return document->mView->IsShownOnScreen(); }));
+    KoYieldFor(std::chrono::milliseconds(100));
+    wxUIActionSimulator user;
+    user.MouseMove(document->mScroller->GetScreenRect().GetPosition() + wxPoint(80, 80));
+    KoYieldFor(std::chrono::milliseconds(100));
+    document->mView->SetFocus();
+    document->DoActivate(true);
+    KoYieldUntil([&] { return KoDocument::sCurrentDocument == document && document->mView->HasFocus(); },
+                 std::chrono::seconds(2));
+}
+
+void KoAppTest::Press(int key, int modifiers)
+{
+    const int before = mReleases.mCount;
+    // A new simulator reads the keyboard map as it is now.
+    wxUIActionSimulator user;
+    user.Char(key, modifiers);
+    EXPECT_TRUE(KoYieldUntil([&] { return mReleases.mCount > before; }, std::chrono::seconds(3)))
+        << "key " << key << " modifiers " << modifiers << " was not released";
+    KoYieldFor(std::chrono::milliseconds(20));
 }

@@ -11,6 +11,7 @@
 #include "document/KoDocument.h"
 
 #include <gtest/gtest.h>
+#include <wx/eventfilter.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -48,6 +49,14 @@ protected:
     // simulated input) until the test ends.
     void AllowRealDialogs() { mUnexpectedDialogs.reset(); }
 
+    // Shows the document at a fixed place, raised and active, with the
+    // pointer (and so, under Xvfb, the keyboard) over its view.
+    static void ShowToTheUser(KoDocument* document);
+    // Presses a key (with modifiers) as the user does and waits until the
+    // application has handled its release. The key is the symbol on the key
+    // in the current keyboard layout, pressed with exactly these modifiers.
+    void Press(int key, int modifiers = wxMOD_NONE);
+
     // The next file the "user" chooses (an empty string cancels); every
     // request is recorded.
     void Answer(const wxString& path) { mAnswers.push_back(path); }
@@ -57,6 +66,13 @@ protected:
     KoTempDir mTemp;
 
 private:
+    // Counts the releases of keys other than modifiers.
+    class KeyReleases : public wxEventFilter {
+    public:
+        int FilterEvent(wxEvent& event) override;
+        int mCount = 0;
+    };
+    KeyReleases mReleases;
     std::deque<wxString> mAnswers;
     std::unique_ptr<wxModalDialogHook> mUnexpectedDialogs;
 };

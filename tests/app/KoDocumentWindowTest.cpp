@@ -3,6 +3,7 @@
 // partials and the selection queries.
 
 #include "KoAppFixture.h"
+#include "KoAudioCapture.h"
 
 #include "KoModelFixtures.h"
 
@@ -11,6 +12,7 @@
 #include "document/KoDocumentLogic.h"
 #include "document/RSashLayoutWindow.h"
 #include "synth/SynthModel.h"
+#include "view/KoFloatingWindows.h"
 #include "view/KoPlaybackCursor.h"
 #include "view/KoScroller.h"
 #include "view/KoView.h"
@@ -22,8 +24,6 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
-#include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -361,12 +361,9 @@ TEST_F(KoAppTest, ZoomAndScrollCommandsMoveTheView)
 // playback of its set before it replaces it or goes away.
 TEST_F(KoAppTest, ReplacingOrClosingADocumentStopsItsPlayback)
 {
-    // An audio device that takes everything and plays nothing, read by
-    // PortAudio from HOME when it starts.
-    KoTempDir audioHome;
-    std::ofstream(audioHome.File(".asoundrc")) << "pcm.!default { type null }\n";
-    const std::string home = getenv("HOME") ? getenv("HOME") : "";
-    setenv("HOME", audioHome.Path().c_str(), 1);
+    // The process's audio output, taking the sound as a sound card would.
+    std::string reason;
+    ASSERT_TRUE(KoAudioCapture::Get(&reason)) << reason;
 
     auto longSet = [] {
         auto partials = std::make_unique<Ko_ParSet>(4, true);
@@ -396,7 +393,6 @@ TEST_F(KoAppTest, ReplacingOrClosingADocumentStopsItsPlayback)
     document->Close();
     EXPECT_FALSE(gSynthControl->mPlaying);
     EXPECT_EQ(gSynthControl->mPlaySet, nullptr);
-    setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(KoAppTest, SelectionQueriesFollowTheSetAndItsSelection)
@@ -428,15 +424,22 @@ TEST_F(KoAppTest, SelectionQueriesFollowTheSetAndItsSelection)
     EXPECT_FALSE(all);
 }
 
-TEST_F(KoAppTest, StatusTextGoesToTheCurrentDocument)
+TEST_F(KoAppTest, StatusTextGoesToTheLastActiveDocument)
 {
-    KoDocument* document = NewDocument();
-    KoApp::SetCurrentStatusText("nobody is current");
-    EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), wxString());
-    document->DoActivate(true);
+    KoDocument* first = NewDocument();
+    KoDocument* second = NewDocument();
+    second->DoActivate(true);
+    first->DoActivate(true);
     KoApp::SetCurrentStatusText("Arrow tool");
-    EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), "Arrow tool");
-    EXPECT_EQ(document->GetStatusBar()->GetFieldsCount(), 1);
+    EXPECT_EQ(first->GetStatusBar()->GetStatusText(0), "Arrow tool");
+    EXPECT_NE(second->GetStatusBar()->GetStatusText(0), "Arrow tool");
+    EXPECT_EQ(first->GetStatusBar()->GetFieldsCount(), 1);
+    // A click in the palette takes the focus from the document; its help
+    // text still goes to the document the user works in.
+    first->DoActivate(false);
+    ASSERT_EQ(KoDocument::sCurrentDocument, nullptr);
+    KoFloatingWindows::ShowStatusText("Time tool");
+    EXPECT_EQ(first->GetStatusBar()->GetStatusText(0), "Time tool");
 }
 
 }

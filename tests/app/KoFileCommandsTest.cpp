@@ -11,6 +11,7 @@
 #include "app/KoProgressDialog.h"
 #include "base/KoProgress.h"
 #include "document/KoDocumentLogic.h"
+#include "document/KoInfoWindow.h"
 #include "formats/KoImport.h"
 
 #include <wx/stattext.h>
@@ -229,6 +230,7 @@ TEST_F(KoFileCommandsTest, SaveAsksForANameOnlyTheFirstTime)
 {
     KoDocument* document = DocumentWithPartials();
     AddUndoStep(document);
+    document->mNameValues = {{kKoAnalysisHopKey, 512.0}, {"other", std::string("not kept")}};
     const std::string title = document->GetTitle().utf8_string();
     const std::string path = mTemp.File("piece.sdif");
 
@@ -244,6 +246,10 @@ TEST_F(KoFileCommandsTest, SaveAsksForANameOnlyTheFirstTime)
     ExpectState(document, {path, "", "", false, true, "piece.sdif"});
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(mProgress.mSeen, std::vector<std::string>{"Save / Saving file..."});
+    // The analysis hop is kept beside the rate, for the export's frame rate.
+    KoImportResult saved;
+    ASSERT_EQ(KoImportPartialFile(path, saved), KoImportStatus::kImported);
+    EXPECT_EQ(saved.table, (KoNameValueTable{{"analysis-srate", document->mAnalysisRate}, {kKoAnalysisHopKey, 512.0}}));
 
     // A clean document is not saved; a dirty one is saved without asking.
     std::filesystem::remove(path);
@@ -414,6 +420,67 @@ TEST_F(KoFileCommandsTest, QuitStopsAtTheFirstDocumentThatRefuses)
     EXPECT_EQ(Documents(), (std::vector<KoDocument*>{a, b}));
     EXPECT_TRUE(KoApp::sConsole);
     EXPECT_TRUE(gMacToplevel);
+}
+
+TEST_F(KoFileCommandsTest, CloseAllAsksForEachDirtyDocumentAndStopsAtTheFirstKeptOpen)
+{
+    KoDocument* a = DocumentWithPartials();
+    KoDocument* b = DocumentWithPartials();
+    KoDocument* clean = NewDocument();
+    a->DoActivate(true);
+    b->DoActivate(true);
+    clean->DoActivate(true);  // most recent first: clean, b, a
+    const wxString titleA = a->GetTitle();
+    const wxString titleB = b->GetTitle();
+    KoExpectMessage::Seen first;
+    KoExpectMessage::Seen second;
+    wxTEST_DIALOG(Command(clean, kCmdCloseAll), KoExpectMessage(kButtonNo, &first),
+                  KoExpectMessage(kButtonCancel, &second));
+    FlushDestroyed();
+    EXPECT_EQ(first.caption, "Save changes to document \"" + titleB + "\" before closing?");
+    EXPECT_EQ(second.caption, "Save changes to document \"" + titleA + "\" before closing?");
+    EXPECT_EQ(Documents(), (std::vector<KoDocument*>{a}));
+    // Unlike Exit, the shared windows stay.
+    EXPECT_TRUE(KoApp::sConsole);
+
+    wxTEST_DIALOG(Command(a, kCmdCloseAll), KoExpectMessage(kButtonNo));
+    FlushDestroyed();
+    EXPECT_TRUE(Documents().empty());
+}
+
+TEST_F(KoFileCommandsTest, GetInfoShowsTheActiveDocumentsFigures)
+{
+    KoDocument* analysed = DocumentWithPartials();
+    analysed->mAnalysisRate = 48000;
+    analysed->mNameValues["creator"] = std::string("atsa");
+    KoDocument* empty = NewDocument();
+    analysed->DoActivate(true);
+    ASSERT_TRUE(Command(analysed, kCmdShowInfo));
+    KoInfoWindow* info = KoInfoWindow::Get();
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(info->IsShown());
+    using Rows = std::vector<std::pair<wxString, wxString>>;
+    EXPECT_EQ(info->Rows(), (Rows{{"Document", analysed->GetTitle()},
+                                  {"Partials", "2"},
+                                  {"Breakpoints", "50"},
+                                  {"Duration", "0.390 sec."},
+                                  {"Time range", "0.000 to 0.390 sec."},
+                                  {"Frequency range", "200.0 to 629.0 Hz"},
+                                  {"Analysis rate", "48000 Hz"},
+                                  {"creator", "atsa"}}));
+
+    // It follows the active document.
+    empty->DoActivate(true);
+    EXPECT_EQ(info->Rows()[0].second, empty->GetTitle());
+    EXPECT_EQ(info->Rows()[1].second, "0");
+    EXPECT_EQ(info->Rows()[3].second, "-");
+    empty->Close(true);
+    FlushDestroyed();
+    const KoDocument* current = KoDocument::sCurrentDocument;
+    EXPECT_EQ(info->Rows()[0].second, current ? current->GetTitle() : wxString("none"));
+    info->Close(true);
+    FlushDestroyed();
+    EXPECT_FALSE(KoInfoWindow::Get());
 }
 
 // A save or export that fails says so, naming the file and the reason; the

@@ -21,7 +21,7 @@ TEST_F(KoAppTest, CommandsWithoutHandlerChangeNothing)
 {
     KoDocument* document = NewDocument();
     const wxString title = document->GetTitle();
-    const int unbound[] = {5018, 6, 7, 7000, 7001, 7002, 8, 9, 10, 12, 13, 14, 15, 18, 19, 21, 29,
+    const int unbound[] = {7, 9, 10, 12, 13, 14, 15, 18, 19, 21, 29,
                            30, 38, 39, 40, 60, 61, 62, 65, 66, 67, 68, 69};
     for (int id : unbound)
         EXPECT_FALSE(Command(document, id)) << "command " << id;

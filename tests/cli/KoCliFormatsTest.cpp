@@ -8,28 +8,7 @@
 
 namespace {
 
-class CliFormats : public KoCliTest {
-protected:
-    // A document of three partials saved with an analysis rate of 48000 Hz.
-    std::string Document(const std::string& name)
-    {
-        Ko_ParSet set(0, true);
-        for (int p = 0; p < 3; ++p) {
-            auto partial = std::make_unique<Ko_Par>(4, 0);
-            for (int k = 0; k < 80; ++k) {
-                const float point[4] = {0.2f * float(p) + 0.01f * float(k), 220.0f * float(p + 1), 0.1f, 0.0f};
-                partial->AppendElem(point, 4);
-            }
-            partial->UpdateStats();
-            set.AppendElem(partial.release());
-        }
-        set.UpdateTimeSet();
-        const std::string path = dir.File(name);
-        EXPECT_TRUE(Write1TRCFile(path.c_str(), set, {{"analysis-srate", 48000.0}}));
-        return path;
-    }
-
-};
+using CliFormats = KoCliTest;
 
 TEST_F(CliFormats, InfoPrintsTheStatisticsAndTheTable)
 {
@@ -78,7 +57,7 @@ TEST_F(CliFormats, UsageErrorsExitWithTwo)
         {"info " + Q(doc) + " " + Q(doc), "usage: korvo-cli info FILE"},
         {"info --bogus 1 " + Q(doc), "usage: korvo-cli info FILE"},
         {"convert " + Q(doc), "usage: korvo-cli convert FILE -o OUT.sdif"},
-        {"export " + Q(doc) + " -o", "usage: korvo-cli export FILE -o OUT.txt"},
+        {"export " + Q(doc) + " -o", "usage: korvo-cli export FILE -o OUT.{txt,sdif,ats,om}"},
     };
     for (const auto& c : cases) {
         const CliRun run = Run(c.arguments);

@@ -1,3 +1,4 @@
+#include "KoAudioDevices.h"
 #include "KoCliRunner.h"
 #include "KoTestSounds.h"
 #include "formats/KoSDIFFile.h"
@@ -108,8 +109,7 @@ protected:
     std::string Home(const std::string& name, const std::string& pcm)
     {
         const std::string home = dir.File(name);
-        std::filesystem::create_directory(home);
-        std::ofstream(home + "/.asoundrc") << pcm;
+        KoWriteAudioHome(home, pcm);
         return "HOME=" + Q(home) + " ";
     }
 };
@@ -213,8 +213,7 @@ TEST_F(CliSynth, PlaySendsWhatRenderWritesToTheAudioDevice)
 {
     const std::string tone = Tone("tone.sdif", 440, 0.5f);
     const std::string raw = dir.File("played.raw");
-    const std::string home = Home("home", "pcm.!default { type file slave.pcm { type null } file \"" + raw
-                                              + "\" format \"raw\" }\n");
+    const std::string home = Home("home", KoCaptureDeviceConfig(raw));
     const CliRun play = Run("play " + Q(tone), home);
     ASSERT_EQ(play.status, 0) << play.err;
     EXPECT_EQ(play.err.find("ALSA"), std::string::npos) << "probing messages leak:\n" << play.err;
@@ -240,7 +239,7 @@ TEST_F(CliSynth, PlaySendsWhatRenderWritesToTheAudioDevice)
 
 TEST_F(CliSynth, PlayWithoutAnAudioDeviceSaysSo)
 {
-    const std::string home = Home("home", "pcm.!default { type hw card 99 }\n");
+    const std::string home = Home("home", kNoAudioDeviceConfig);
     const CliRun run = Run("-q play " + Q(Tone("tone.sdif", 440, 0.2f)), home);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("korvo-cli: Could not play the partials.\nNo audio output could be opened"),
@@ -253,8 +252,7 @@ TEST_F(CliSynth, CtrlCStopsPlaybackCleanly)
     // still lasts far longer than the test waits.
     const std::string tone = Tone("long.sdif", 440, 36000.0f);
     const std::string home = dir.File("home");
-    std::filesystem::create_directory(home);
-    std::ofstream(home + "/.asoundrc") << "pcm.!default { type null }\n";
+    KoWriteAudioHome(home, kNullDeviceConfig);
     const std::string err = dir.File("stderr");
 
     const pid_t child = fork();

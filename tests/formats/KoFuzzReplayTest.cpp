@@ -3,6 +3,8 @@
 #include "KoFuzzReaders.h"
 
 #include "KoTestFiles.h"
+#include "formats/KoATSFile.h"
+#include "formats/KoOMText.h"
 #include "formats/KoSDIFFile.h"
 #include "formats/KoTextFrameFormat.h"
 
@@ -48,7 +50,8 @@ TEST(FuzzReplay, CorporaAndCrashFilesReadSafely)
 }
 
 // Writes the seed corpora into $KORVO_SEED_DIR/<target>/: output of the
-// writers, files of csound's atsa and hetro, and small files of each format.
+// writers (the native SDIF document, the text frame format and the export
+// formats), files of csound's atsa and hetro, and small files of each format.
 // Run by hand (--gtest_also_run_disabled_tests) when the seeds change.
 TEST(FuzzSeeds, DISABLED_WriteCorpus)
 {
@@ -71,6 +74,17 @@ TEST(FuzzSeeds, DISABLED_WriteCorpus)
     ASSERT_TRUE(WriteTextFrameFormat(txt.c_str(), *set));
     put("sdif", "writer.sdif", KoReadFileBytes(sdif));
     put("text_frame", "writer.txt", KoReadFileBytes(txt));
+    // The export writers' files, at a frame rate that puts several frames in
+    // every partial.
+    KoExportOptions options;
+    options.frameRate = 400;
+    const std::string trc = dir.File("e.sdif"), ats = dir.File("e.ats"), om = dir.File("e.om");
+    ASSERT_TRUE(WriteSDIF1TRCFile(trc.c_str(), *set, options));
+    ASSERT_TRUE(WriteATSFile(ats.c_str(), *set, options));
+    ASSERT_TRUE(WriteOMTextFormat(om.c_str(), *set, options));
+    put("sdif", "export1trc.sdif", KoReadFileBytes(trc));
+    put("ats", "writer.ats", KoReadFileBytes(ats));
+    put("om_text", "writer.txt", KoReadFileBytes(om));
 
     KoBytes mixed = KoSDIFHeader(16);
     KoAppendSDIFFrame(mixed, "1NVT", 0, 0, {{"1NVT", 0x0301, 12, 1, {}, "a\tb\nc\t\n\td\te"}});

@@ -36,6 +36,22 @@ inline std::unique_ptr<Ko_Par> MakeRamp(int n, float first = 0, float step = 0.0
     return partial;
 }
 
+// A partial of n points at times first, first + step, ... whose values at
+// time t are frequency(t), amplitude 0.1 and, for wider points, phase
+// 0.25 x the point index and noise 0.5.
+template <typename Frequency>
+std::unique_ptr<Ko_Par> MakeTrack(int n, float first, float step, Frequency frequency, int width = 3)
+{
+    auto partial = std::make_unique<Ko_Par>(width, 0);
+    for (int i = 0; i < n; ++i) {
+        const float t = first + step * float(i);
+        const float point[5] = {t, frequency(t), 0.1f, 0.25f * float(i), 0.5f};
+        partial->AppendElem(point, width);
+    }
+    partial->UpdateStats();
+    return partial;
+}
+
 inline std::vector<float> PointsOf(const Ko_Par& partial)
 {
     return std::vector<float>(partial.data, partial.data + size_t(partial.PointCount()) * size_t(partial.dataTypeCount));
@@ -71,6 +87,29 @@ inline SetSnapshot Snapshot(const Ko_ParSet& set, bool withSelection = true)
         snapshot.partials.push_back(std::move(s));
     }
     return snapshot;
+}
+
+// The set-wide values an undo or redo must bring back along with the
+// partials: the time bounds of the set and of its selection.
+struct SetBounds {
+    float minTime, maxTime, selMinTime, selMaxTime;
+    bool hasSelection;
+    bool operator==(const SetBounds& o) const
+    {
+        return minTime == o.minTime && maxTime == o.maxTime && selMinTime == o.selMinTime
+            && selMaxTime == o.selMaxTime && hasSelection == o.hasSelection;
+    }
+};
+
+inline SetBounds BoundsOf(const Ko_ParSet& set)
+{
+    return {set.minTime, set.maxTime, set.selMinTime, set.selMaxTime, set.hasSelection};
+}
+
+inline std::ostream& operator<<(std::ostream& out, const SetBounds& b)
+{
+    return out << "time " << b.minTime << ".." << b.maxTime << " selection " << b.hasSelection << " "
+               << b.selMinTime << ".." << b.selMaxTime;
 }
 
 inline std::ostream& operator<<(std::ostream& out, const SetSnapshot& snapshot)

@@ -3,6 +3,7 @@
 #include "synth/KoSynthPlayback.h"
 #include "synth/SynthModel.h"
 
+#include "KoAudioDevices.h"
 #include "KoTestCapture.h"
 #include "KoTestFiles.h"
 
@@ -142,7 +143,7 @@ class RealStreamTest : public ::testing::Test {
 protected:
     int Play(const std::string& asoundrc, const std::string& arguments)
     {
-        std::ofstream(dir.File(".asoundrc")) << asoundrc;
+        KoWriteAudioHome(dir.Path().string(), asoundrc);
         const std::string command = "sh -c " + KoShellQuote("HOME=" + KoShellQuote(dir.Path().string()) + " "
             + KoShellQuote(KORVO_PLAY_PROBE) + " " + arguments + " 2>" + KoShellQuote(dir.File("stderr.txt")));
         return KoRunCommand(command, dir.File("stdout.txt"), 60);
@@ -154,10 +155,7 @@ protected:
 TEST_F(RealStreamTest, PlaysTheTonesThroughTheDefaultOutput)
 {
     const std::string capture = dir.File("out.raw");
-    ASSERT_EQ(Play("pcm.!default { type file slave.pcm { type null } file \"" + capture
-                       + "\" format \"raw\" }\n",
-                   "1 440 1000"),
-              0)
+    ASSERT_EQ(Play(KoCaptureDeviceConfig(capture), "1 440 1000"), 0)
         << Read("stdout.txt") << Read("stderr.txt");
     EXPECT_EQ(Read("stdout.txt"), "PLAYED\n");
 
@@ -195,7 +193,7 @@ TEST_F(RealStreamTest, PlaysTheTonesThroughTheDefaultOutput)
 
 TEST_F(RealStreamTest, MissingDeviceIsAClearFailure)
 {
-    EXPECT_EQ(Play("pcm.!default { type hw card 99 }\n", "1 440"), 1);
+    EXPECT_EQ(Play(kNoAudioDeviceConfig, "1 440"), 1);
     EXPECT_EQ(Read("stdout.txt"), "ERROR No audio output could be opened: Device unavailable\n");
     std::istringstream lines(Read("stderr.txt"));
     for (std::string line; std::getline(lines, line);)

@@ -238,6 +238,42 @@ TEST(SynthWithPhaseTest, WritesAiffWithProgressDialogAndLog)
     EXPECT_EQ(info.frames, sf_count_t(std::lround(17 / 8.0 * 22050)));
 }
 
+// A ".wav" name holding AIFF bytes misleads every other program: the type
+// follows the extension, always mono 16-bit with the same samples.
+TEST(SynthWithPhaseTest, FileTypeFollowsTheExtension)
+{
+    const auto owned = SteadySet(0.5f);
+    KoTempDir dir;
+    const struct {
+        const char* name;
+        int type;
+    } cases[] = {
+        {"a.aiff", SF_FORMAT_AIFF}, {"b.AIF", SF_FORMAT_AIFF}, {"c.wav", SF_FORMAT_WAV},
+        {"d.snd", SF_FORMAT_AU},    {"e.flac", SF_FORMAT_FLAC}, {"f.ogg", SF_FORMAT_AIFF},  // Vorbis is not 16-bit
+        {"g.sound", SF_FORMAT_AIFF}, {"noextension", SF_FORMAT_AIFF},
+    };
+    TestSound reference;
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.name);
+        ASSERT_TRUE(SynthWithPhase(owned.get(), path, 22050, true)) << c.name;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(file, nullptr) << c.name;
+        sf_close(file);
+        EXPECT_EQ(info.format, c.type | SF_FORMAT_PCM_16) << c.name;
+        EXPECT_EQ(info.channels, 1) << c.name;
+        EXPECT_EQ(info.samplerate, 22050) << c.name;
+        TestSound sound;
+        ASSERT_TRUE(ReadTestSound(path, &sound));
+        if (reference.samples.empty())
+            reference = sound;
+        ASSERT_EQ(sound.samples.size(), reference.samples.size()) << c.name;
+        // libsndfile scales floats to FLAC's integers a step apart.
+        for (size_t i = 0; i < sound.samples.size(); ++i)
+            ASSERT_NEAR(sound.samples[i], reference.samples[i], 1.0f / 32768) << c.name << " " << i;
+    }
+}
+
 TEST(SynthWithPhaseTest, CancelLeavesAValidShorterFile)
 {
     const auto owned = SteadySet(2.0f);

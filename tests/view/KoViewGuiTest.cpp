@@ -1,7 +1,6 @@
 #include "../model/KoModelFixtures.h"
 #include "KoViewTestFrame.h"
 
-#include <wx/imagpng.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -340,20 +339,7 @@ TEST(KoViewScreenshot, DISABLED_Save)
     frame->scroller->SetScroll(0, frame->view->GetVirtualSize().y - frame->view->GetClientSize().y, true);
     KoYieldFor(std::chrono::milliseconds(200));
 
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    const char* folder = std::getenv("KORVO_VIEW_SCREENSHOTS");
-    auto save = [&](const std::string& name) {
-        const wxSize size = frame->GetClientSize();
-        wxBitmap bitmap(size.x, size.y, 24);
-        {
-            wxClientDC from(frame);
-            wxMemoryDC to(bitmap);
-            to.Blit(0, 0, size.x, size.y, &from, 0, 0);
-        }
-        const std::string path = std::string(folder ? folder : ".") + "/" + name;
-        EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG)) << path;
-    };
+    auto save = [&](const std::string& name) { EXPECT_TRUE(KoSaveScreenshot(frame, name)) << name; };
     save("korvo-view.png");
 
     // Zoomed in on the selection: every breakpoint drawn with its dot.

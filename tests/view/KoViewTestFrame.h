@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KoFakeViewDocument.h"
 #include "KoGuiTest.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoPlaybackCursor.h"
@@ -13,24 +14,30 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
-class KoTestDocument : public KoViewDocument {
-public:
-    float GetMarkerTime() const override { return markerTime; }
-    void SetMarkerTime(float seconds) override { markerTime = seconds; }
-    float markerTime = 100;  // out of sight unless a test moves it
-};
-
-// Stands in for the synthesis engine: plays `set` at `time` while `playing`.
+// Stands in for the synthesis engine: plays `set` at `time` while `playing`,
+// and keeps what the scrub tool writes.
 class KoFakePlayback : public KoPlaybackCursor {
 public:
     bool IsPlaying(const Ko_ParSet* s) const override { return playing && s == set; }
     float CurrentTime() const override { return time; }
+    void SetScrubTime(float seconds) override
+    {
+        scrubTime = seconds;
+        ++scrubWrites;
+    }
+    void SetPitchFactor(float factor) override { pitchFactor = factor; }
     const Ko_ParSet* set = nullptr;
     bool playing = false;
     float time = 0;
+    float scrubTime = -1;
+    int scrubWrites = 0;
+    float pitchFactor = 1;
 };
 
 // A frame laid out as a document window's display area: the scroller with
@@ -49,6 +56,7 @@ public:
         scroller = new KoScroller(this, hbar, vbar);
         view = new KoView(scroller, wxID_ANY, &document, wxDefaultPosition, wxSize(100, 100));
         scroller->SetView(view);
+        document.onTimeLimits = [this] { view->UpdateTimeLimits(); };
         for (const auto& type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN,
                                  wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
                                  wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED}) {
@@ -99,7 +107,7 @@ public:
     }
 
     Ko_ParSet set{0, true};
-    KoTestDocument document;
+    KoFakeViewDocument document{set};
     RScrollBar* hbar = nullptr;
     RScrollBar* vbar = nullptr;
     KoScroller* scroller = nullptr;
@@ -123,6 +131,17 @@ inline wxImage KoGrabClient(wxWindow* window)
         to.Blit(0, 0, size.x, size.y, &from, 0, 0);
     }
     return bitmap.ConvertToImage();
+}
+
+// Saves what the window shows as a PNG named `name` in the folder
+// KORVO_VIEW_SCREENSHOTS (the current folder without it), for looking at.
+inline bool KoSaveScreenshot(wxWindow* window, const std::string& name)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const char* folder = std::getenv("KORVO_VIEW_SCREENSHOTS");
+    const std::string path = std::string(folder ? folder : ".") + "/" + name;
+    return KoGrabClient(window).SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 inline KoColour KoPixel(const wxImage& image, int x, int y)

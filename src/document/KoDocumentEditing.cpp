@@ -1,0 +1,273 @@
+// The document's editing commands: undo and redo, the clipboard commands,
+// select all and slice, the transforms with their amount dialogs and
+// frequency flip, and the Do… edits that the menus, the keyboard shortcuts
+// and the view's tools share.
+//
+// Every step of a command's undo history goes into this document's own
+// manager, also when another document or a floating window is current; the
+// manager is made current for the command as well, for code that records
+// into the current one.
+
+#include "document/KoDocument.h"
+
+#include "app/KoAmountDialog.h"
+#include "app/KoCommandIds.h"
+#include "app/KoUtils.h"
+#include "document/KoClipboardOffer.h"
+#include "document/KoEditRules.h"
+#include "model/KoEditRecording.h"
+#include "model/KoParSetClipboard.h"
+#include "model/KoParSetEdit.h"
+#include "view/KoView.h"
+
+#include <wx/clipbrd.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+// The amount texts of the five transforms, shared by every document for the
+// whole run.
+KoAmountTexts& AmountTexts()
+{
+    static KoAmountTexts texts;
+    return texts;
+}
+
+}
+
+std::function<void(KoDocument&, bool, bool)> KoDocument::sTogglePlayback = &KoDocument::TogglePlayback;
+
+void KoDocument::PartialsEdited(bool timeChanged)
+{
+    if (timeChanged)
+        mView->UpdateTimeLimits();
+    mView->Refresh();
+    SetDirty(true);
+}
+
+bool KoDocument::DoTranspose(float factor, bool all)
+{
+    if (!KoEdit::Transpose(*mPartials, factor, all))
+        return false;
+    PartialsEdited(false);
+    return true;
+}
+
+bool KoDocument::DoScaleAmp(float dB, bool all)
+{
+    if (!KoEdit::ScaleAmp(*mPartials, dB, all))
+        return false;
+    PartialsEdited(false);
+    return true;
+}
+
+bool KoDocument::DoScaleTime(float factor, bool updateIndex, bool ripple, bool all)
+{
+    if (!KoEdit::ScaleTime(*mPartials, factor, updateIndex, ripple, all))
+        return false;
+    PartialsEdited(updateIndex);
+    return true;
+}
+
+bool KoDocument::DoShiftTime(float seconds, bool updateIndex, bool all)
+{
+    return DoShiftTimeFreq(seconds, 0, updateIndex, all);
+}
+
+bool KoDocument::DoShiftFreq(float hertz, bool all)
+{
+    return DoShiftTimeFreq(0, hertz, false, all);
+}
+
+bool KoDocument::DoShiftTimeFreq(float seconds, float hertz, bool updateIndex, bool all)
+{
+    if (!KoEdit::ShiftTimeFreq(*mPartials, seconds, hertz, updateIndex, all))
+        return false;
+    PartialsEdited(updateIndex && seconds != 0);
+    return true;
+}
+
+void KoDocument::RecordEditUndo(bool all, const std::vector<int32_t>& alsoChanged)
+{
+    KoEdit::RecordEditUndo(*mUndoManager, *mPartials, all, alsoChanged);
+}
+
+void KoDocument::RecordEditRedo(bool all, const std::vector<int32_t>& alsoChanged)
+{
+    KoEdit::RecordEditRedo(*mUndoManager, *mPartials, all, alsoChanged);
+}
+
+void KoDocument::RecordedEdit(bool all, const std::vector<int32_t>& alsoChanged, int nudgeKey,
+                              const std::function<void()>& edit)
+{
+    // Closes the group also when the edit throws: an open group would refuse
+    // every later undo.
+    struct GroupCloser {
+        KoUndoManager& undo;
+        ~GroupCloser() { undo.StopRecord(); }
+    } closer{*mUndoManager};
+    if (nudgeKey)
+        KoEdit::RecordNudgeUndo(*mUndoManager, *mPartials, nudgeKey, alsoChanged);
+    else
+        RecordEditUndo(all, alsoChanged);
+    edit();
+    RecordEditRedo(all, alsoChanged);
+}
+
+void KoDocument::OnUndo(wxCommandEvent&)
+{
+    if (!mUndoManager->PerformUndo(*mPartials))
+        return;
+    // The state undone may differ from the file: closing must ask.
+    PartialsEdited(true);
+}
+
+void KoDocument::OnRedo(wxCommandEvent&)
+{
+    if (!mUndoManager->PerformRedo(*mPartials))
+        return;
+    PartialsEdited(true);
+}
+
+void KoDocument::OnCut(wxCommandEvent&)
+{
+    SelectionToClipboard(true);
+}
+
+void KoDocument::OnCopy(wxCommandEvent&)
+{
+    SelectionToClipboard(false);
+}
+
+void KoDocument::SelectionToClipboard(bool cut)
+{
+    Ko_ParSet* set = CheckSelection();
+    if (!set)
+        return;
+    // A clipboard that cannot be opened leaves the selection where it is.
+    wxClipboardLocker clipboard;
+    if (!clipboard)
+        return;
+    KoUndoManager::CurrentScope current(mUndoManager.get());
+    std::shared_ptr<Ko_ParSet> taken = cut ? KoEdit::CutSelection(*set, *mUndoManager) : KoEdit::CopySelection(*set);
+    if (!taken)
+        return;
+    KoClipboardOffer::Place(std::move(taken));
+    if (cut)
+        PartialsEdited(true);
+}
+
+void KoDocument::OnPaste(wxCommandEvent&)
+{
+    const std::shared_ptr<Ko_ParSet> clip = KoClipboardOffer::Read();
+    if (!clip)
+        return;
+    KoUndoManager::CurrentScope current(mUndoManager.get());
+    if (KoEdit::Paste(*mPartials, *clip, mMarkerTime, *mUndoManager))
+        PartialsEdited(true);
+}
+
+void KoDocument::OnClear(wxCommandEvent&)
+{
+    KoUndoManager::CurrentScope current(mUndoManager.get());
+    if (KoEdit::ClearSelection(*mPartials, *mUndoManager))
+        PartialsEdited(true);
+}
+
+void KoDocument::OnSlice(wxCommandEvent&)
+{
+    KoUndoManager::CurrentScope current(mUndoManager.get());
+    if (KoEdit::SliceSelection(*mPartials, *mUndoManager))
+        PartialsEdited(false);
+}
+
+void KoDocument::OnSelectAll(wxCommandEvent&)
+{
+    if (KoEdit::SelectAll(*mPartials))
+        mView->Refresh();
+}
+
+void KoDocument::OnFlipFreq(wxCommandEvent&)
+{
+    Ko_ParSet* set = CheckSelection();
+    if (!set)
+        return;
+    KoUndoManager::CurrentScope current(mUndoManager.get());
+    RecordedEdit(false, {}, 0, [&] {
+        if (KoEdit::FlipFreq(*set))
+            PartialsEdited(false);
+    });
+}
+
+void KoDocument::OnTranspose(wxCommandEvent&)
+{
+    RunAmountTransform(kCmdTranspose);
+}
+
+void KoDocument::OnScaleAmp(wxCommandEvent&)
+{
+    RunAmountTransform(kCmdChangeAmplitude);
+}
+
+void KoDocument::OnScaleTime(wxCommandEvent&)
+{
+    RunAmountTransform(kCmdTimeStretch);
+}
+
+void KoDocument::OnShiftTime(wxCommandEvent&)
+{
+    RunAmountTransform(kCmdTimeOffset);
+}
+
+void KoDocument::OnShiftFreq(wxCommandEvent&)
+{
+    RunAmountTransform(kCmdFrequencyShift);
+}
+
+void KoDocument::RunAmountTransform(int command)
+{
+    bool all = true;
+    const KoAmountDialogSpec* spec = KoAmountDialogFor(command);
+    if (!spec || !KoEdit::Targets(*mPartials, all))
+        return;
+
+    // The dialog shows what was entered last time, also when it was
+    // cancelled then.
+    std::string& remembered = AmountTexts().Text(command);
+    wxString text = KoWx(remembered);
+    int answer = kButtonCancel;
+    {
+        KoAmountDialog dialog(spec->title, spec->label, spec->units, text);
+        answer = dialog.ShowModal();
+        text = dialog.mValueText->GetValue();
+    }
+    remembered = KoStd(text);
+
+    float x = 0;
+    if (answer == kButtonOK && KoAcceptAmount(command, remembered, x)) {
+        KoUndoManager::CurrentScope current(mUndoManager.get());
+        // A ripple stretch of a selection also moves later partials whole.
+        const std::vector<int32_t> rippled =
+            command == kCmdTimeStretch && !all ? KoEdit::RippledPartials(*mPartials) : std::vector<int32_t>();
+        RecordedEdit(all, rippled, 0, [&] {
+            switch (command) {
+            case kCmdTranspose:
+                DoTranspose(KoSemitoneFactor(x), all);
+                break;
+            case kCmdChangeAmplitude:
+                DoScaleAmp(x, all);
+                break;
+            case kCmdTimeStretch:
+                DoScaleTime(x, true, true, all);
+                break;
+            case kCmdTimeOffset:
+                DoShiftTime(x, true, all);
+                break;
+            case kCmdFrequencyShift:
+                DoShiftFreq(x, all);
+                break;
+            }
+        });
+    }
+    SetFocus();
+}

@@ -1,0 +1,141 @@
+// The document's playback and synthesis commands (menu Sound): real-time
+// playback through the program's one synthesis engine and its speed,
+// phase-accurate synthesis of the partials into a sound file, the rendering
+// of what playback would play into a sound file, and the average frequencies
+// of the selection.
+
+#include "document/KoDocument.h"
+
+#include "app/KoFileChooser.h"
+#include "app/KoProgressDialog.h"
+#include "app/KoTransportWindow.h"
+#include "app/KoUtils.h"
+#include "base/KoLog.h"
+#include "document/KoPlayback.h"
+#include "document/KoPlaybackLogic.h"
+#include "synth/KoSynthPlayback.h"
+#include "synth/SynthFile.h"
+#include "synth/SynthModel.h"
+
+#include <cmath>
+
+namespace {
+
+// What the engine would play now, in the offline renderer's terms: the
+// speed, pitch and volume set by the transport window and the Speed menu,
+// every partial, from the start.
+KoSynthSettings SettingsOfEngine(const SynthModel& engine)
+{
+    KoSynthSettings settings;
+    settings.startTime = -1.0f;
+    settings.speed = 1.0f / engine.mTimeStretch;
+    settings.semitones = float(12.0 * std::log2(double(engine.mPitchFactor)));
+    settings.gainDb = float(20.0 * std::log10(double(engine.mVolume)));
+    return settings;
+}
+
+bool HasPartials(const Ko_ParSet* set)
+{
+    return set && set->PartialCount() > 0;
+}
+
+}
+
+void KoDocument::DoSynthRT(bool selectionOnly, bool fromMarker)
+{
+    if (!gSynthControl)
+        return;
+    gSynthControl->mSelectionOnly = selectionOnly;
+    gSynthControl->mStartTime = fromMarker ? mMarkerTime : -1.0f;
+    SynthModel::ToggleSynthPlay(mPartials.get());
+}
+
+void KoDocument::OnSynthRT(wxCommandEvent&)
+{
+    if (HasPartials(mPartials.get()))
+        DoSynthRT(false, false);
+    DoEnableDisableUI();
+}
+
+void KoDocument::OnSetSpeed(wxCommandEvent& event)
+{
+    float timeStretch = 1.0f;
+    if (!gSynthControl || !KoSpeedTimeStretch(event.GetId(), &timeStretch))
+        return;
+    gSynthControl->mTimeStretch = timeStretch;
+    gSynthControl->mResync = true;  // a running playback recomputes its length at the next block
+    KoTransportWindow::ShowEngineSettingsEverywhere();
+}
+
+wxString KoDocument::ChooseSynthOutputFile()
+{
+    const KoSynthOutputProposal proposal = KoProposeSynthOutput(KoStd(mSynthOutputPath), KoStd(GetTitle()));
+    KoFileRequest request;
+    request.kind = KoFileRequest::kSave;
+    request.message = kSynthOutputTitle;
+    request.directory = KoWx(proposal.directory);
+    request.fileName = KoWx(proposal.fileName);
+    request.wildcard = kSynthOutputWildcard;
+    request.parent = this;
+    const wxString path = KoChooseFile(request);
+    if (!path.empty())
+        KoLog("Synthesis output file: %s", KoStd(path).c_str());
+    return path;
+}
+
+void KoDocument::OnComputeResidual(wxCommandEvent&)
+{
+    bool all = true;
+    Ko_ParSet* set = CheckSelectionAll(all);
+    if (!set)
+        return;
+    const wxString path = ChooseSynthOutputFile();
+    if (path.empty())
+        return;
+    // SynthWithPhase opens its own progress dialog and logs its failures.
+    SynthWithPhase(set, KoStd(path), mAnalysisRate, all);
+    mSynthOutputPath = path;
+}
+
+void KoDocument::OnSynthFile(wxCommandEvent&)
+{
+    if (!HasPartials(mPartials.get()))
+        return;
+    const wxString path = ChooseSynthOutputFile();
+    if (path.empty())
+        return;
+    if (gSynthControl) {
+        gSynthControl->mSelectionOnly = false;
+        gSynthControl->mStartTime = -1.0f;
+    }
+    SynthesizeToFile(path);
+    mSynthOutputPath = path;
+}
+
+void KoDocument::SynthesizeToFile(const wxString& path)
+{
+    // The renderer reads the set as the audio thread does, trying its lock:
+    // a playback of it running meanwhile would cost the file silent blocks.
+    KoStopPlayback(mPartials.get());
+    const KoSynthSettings settings = gSynthControl ? SettingsOfEngine(*gSynthControl) : KoSynthSettings{};
+    bool cancelled = false;
+    StOpenProgressDialog progress("Synthesizing", "Synthesizing file...");
+    // Failures are logged by the renderer.
+    if (KoRenderPartials(*mPartials, KoStd(path), settings, &cancelled) && cancelled)
+        KoLog("Synthesis cancelled: %s holds what was rendered so far", KoStd(path).c_str());
+}
+
+void KoDocument::OnShowAverageFrequencies(wxCommandEvent&)
+{
+    Ko_ParSet* set = CheckSelection();
+    if (!set)
+        return;
+    for (int32_t i = 0; i < set->PartialCount(); ++i) {
+        Ko_Par& partial = *set->Partial(i);
+        if (!partial.HasSelection())
+            continue;
+        par_avg_freq average;
+        partial.ApplyFunctionSelected(average);
+        KoLog("%f", KoWeightedMeanFrequency(average.weightedFrequencySum, average.amplitudeSum));
+    }
+}

@@ -1,0 +1,277 @@
+#include "document/KoEditRules.h"
+
+#include "app/KoCommandIds.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const KoAmountDialogSpec kAmountDialogs[] = {
+    {kCmdTranspose, "Transpose", "Transposition: ", "semitones", "12"},
+    {kCmdChangeAmplitude, "Change Amplitude", "Amplitude Change: ", "dB", "+6"},
+    {kCmdTimeStretch, "Scale Time", "Time scaling: ", "x", "2.0"},
+    {kCmdTimeOffset, "Time Shift", "Time offset: ", "seconds", "1.0"},
+    {kCmdFrequencyShift, "Frequency Shift", "Shift amount: ", "Hz", "100.00"},
+};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The whole text as a finite single-precision number. from_chars reads the
+// same digits whatever the locale and takes no sign of its own after a '+'.
+bool ParseFiniteNumber(const std::string& text, float& value)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    while (first < last && IsBlank(*first))
+        ++first;
+    while (last > first && IsBlank(last[-1]))
+        --last;
+    if (first < last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    double number = 0;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error != std::errc() || end != last || first == last)
+        return false;
+    value = float(number);
+    return std::isfinite(value);
+}
+
+// A factor that scales data without zeroing, reversing or overflowing it.
+bool UsableFactor(float factor)
+{
+    return std::isfinite(factor) && factor > 0;
+}
+
+bool OwnRuleHolds(int command, float x)
+{
+    switch (command) {
+    case kCmdTranspose:
+        return UsableFactor(KoSemitoneFactor(x));
+    case kCmdChangeAmplitude:
+        return x != 0 && UsableFactor(float(std::pow(10.0, 0.05 * double(x))));
+    case kCmdTimeStretch:
+        return x > 0 && x != 1;
+    case kCmdTimeOffset:
+    case kCmdFrequencyShift:
+        return x != 0;
+    default:
+        return false;
+    }
+}
+
+}
+
+const KoAmountDialogSpec* KoAmountDialogFor(int command)
+{
+    for (const KoAmountDialogSpec& spec : kAmountDialogs) {
+        if (spec.command == command)
+            return &spec;
+    }
+    return nullptr;
+}
+
+bool KoAcceptAmount(int command, const std::string& text, float& amount)
+{
+    float x = 0;
+    if (!ParseFiniteNumber(text, x) || !OwnRuleHolds(command, x))
+        return false;
+    amount = x;
+    return true;
+}
+
+float KoSemitoneFactor(float semitones)
+{
+    return float(std::exp2(double(semitones) / 12));
+}
+
+KoAmountTexts::KoAmountTexts()
+{
+    for (const KoAmountDialogSpec& spec : kAmountDialogs)
+        mTexts[spec.command] = spec.defaultText;
+}
+
+KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
+{
+    const auto when = [](bool enabled) { return enabled ? KoEnabling::kEnable : KoEnabling::kDisable; };
+    switch (command) {
+    case kCmdNewFromSelection:
+    case kCmdCut:
+    case kCmdCopy:
+    case kCmdClear:
+    case kCmdSlice:
+    case kCmdShowAverageFrequencies:
+    case kCmdFrequencyFlip:  // works on a selection only
+        return when(state.selection);
+    case kCmdSaveCopy:
+    case kCmdImportFrom:
+    case kCmdImport:
+    case kCmdExport:
+    case kCmdExportAs:
+    case kCmdExportCopyAs:
+    case kCmdExportFormatSDIF:
+    case kCmdExportFormatATS:
+    case kCmdExportFormatOMText:
+    case kCmdExportOptions:
+    case kCmdCloseAll:
+    case kCmdSaveAs:
+        return when(state.documents);
+    case kCmdShowInfo:
+        return KoEnabling::kEnable;
+    case kCmdSave:
+        return when(state.dirty);
+    case kCmdRevert:
+        return when(state.hasSavePath && state.dirty);
+    case kCmdUndo:
+        return when(state.undoAvailable);
+    case kCmdRedo:
+        return when(state.redoAvailable);
+    case kCmdPaste:
+        return when(state.documents && state.clipboardHasParset);
+    case kCmdSelectAll:
+    case kCmdSynthWithPhase:
+    case kCmdSynthFile:
+    case kCmdSynthRealtime:
+    case kCmdTranspose:
+    case kCmdChangeAmplitude:
+    case kCmdTimeStretch:
+    case kCmdTimeOffset:
+    case kCmdFrequencyShift:
+        return when(state.partials);
+    case kCmdAnalyze:
+        return KoEnabling::kEnable;
+    // Never offered.
+    case kCmdInsert:
+    case kCmdSplit:
+    case kCmdSelectHarmonics:
+    case kCmdSelectByRule:
+    case kCmdExtractEnvelope:
+    case kCmdMorph:
+    case kCmdSpeedOther:
+    case kCmdTransposition:
+    case kCmdSetViewRange:
+    case kCmdSetAmplitudeRange:
+    case kCmdShowFundamental:
+    case kCmdTimeWarp:
+    case kCmdFrequencyWarp:
+    case kCmdFrequencySmooth:
+    case kCmdFrequencyModulate:
+    case kCmdFlattenAmplitude:
+    case kCmdApplyEnvelope:
+    // No behaviour yet: offered disabled rather than enabled and silent.
+    case kCmdJoin:
+    case kCmdFixSelectionGaps:
+    case kCmdSynthNewFile:
+    case kCmdTimeReverse:
+    case kCmdGeneratePartials:
+        return KoEnabling::kDisable;
+    default:
+        return KoEnabling::kLeave;
+    }
+}
+
+namespace {
+
+// The shortcut character of a key code or typed character: each pair of
+// characters on one key of the US layout counts as one, so that Shift (or a
+// layout that needs Shift for the character) does not lose the shortcut.
+int ShortcutCharacter(int c)
+{
+    switch (c) {
+    case '+':
+        return '=';
+    case '_':
+        return '-';
+    case '"':
+        return '\'';
+    case ':':
+        return ';';
+    case '=':
+    case '-':
+    case '\'':
+    case ';':
+    case '0':
+    case '9':
+        return c;
+    default:
+        return 0;
+    }
+}
+
+// The key code names the key whatever the modifiers; the typed character
+// covers layouts whose key for it has another base character.
+int ShortcutOf(const KoKeyPress& key)
+{
+    const int byCode = ShortcutCharacter(key.keyCode);
+    return byCode ? byCode : ShortcutCharacter(key.character);
+}
+
+constexpr float kStretchStep = 1.1f;
+constexpr float kLargeStep = 1.5f;       // with Shift: stretch 1.1 x 1.5
+constexpr float kAmplitudeStep = 1.5f;   // dB
+constexpr float kLargeAmplitudeStep = 6; // dB, with Shift
+constexpr int kFrequencyPixels = 2;
+constexpr int kTimePixels = 4;
+constexpr int kLargePixelFactor = 5;     // with Shift
+
+// An amount in pixels of the view in data units; 0 when the scale is unusable.
+float PixelsToData(float pixels, float pixelsPerUnit)
+{
+    const float amount = pixels / pixelsPerUnit;
+    return pixelsPerUnit > 0 && std::isfinite(amount) ? amount : 0.0f;
+}
+
+}
+
+KoKeyAction KoShortcutFor(const KoKeyPress& key, const KoKeyContext& context)
+{
+    KoKeyAction action;
+    if (key.keyCode == ' ' || (key.keyCode == 0 && key.character == ' ')) {
+        action.command = KoKeyCommand::kTogglePlayback;
+        action.selectionOnly = key.shift;
+        action.fromMarker = !key.ctrl;
+        return action;
+    }
+    const int shortcut = ShortcutOf(key);
+    if (!shortcut)
+        return action;
+    action.command = KoKeyCommand::kConsume;
+    if (!key.ctrl || !context.selection)
+        return action;
+
+    const float stretch = key.shift ? kStretchStep * kLargeStep : kStretchStep;
+    const float dB = key.shift ? kLargeAmplitudeStep : kAmplitudeStep;
+    const float pixelFactor = key.shift ? kLargePixelFactor : 1;
+    const float sign = shortcut == '-' || shortcut == '9' || shortcut == ';' ? -1.0f : 1.0f;
+    switch (shortcut) {
+    case '\'':
+    case ';':
+        action.command = KoKeyCommand::kScaleTime;
+        action.amount = sign > 0 ? stretch : 1 / stretch;
+        action.ripple = !key.alt;
+        break;
+    case '=':
+    case '-':
+        if (key.alt) {
+            action.command = KoKeyCommand::kShiftFreq;
+            action.amount = sign * PixelsToData(kFrequencyPixels * pixelFactor, context.pixelsPerHz);
+        } else {
+            action.command = KoKeyCommand::kScaleAmp;
+            action.amount = sign * dB;
+        }
+        break;
+    default:  // '0', '9'
+        action.command = KoKeyCommand::kShiftTime;
+        action.amount = sign * PixelsToData(kTimePixels * pixelFactor, context.pixelsPerSecond);
+        break;
+    }
+    if (action.amount == 0) {
+        action.command = KoKeyCommand::kConsume;
+        return action;
+    }
+    action.nudgeKey = shortcut * 2 + (key.alt ? 1 : 0);
+    return action;
+}

@@ -1,0 +1,68 @@
+#include "document/KoPlaybackLogic.h"
+
+#include "app/KoCommandIds.h"
+#include "base/KoPath.h"
+#include "document/KoDocumentLogic.h"
+
+const char kSynthOutputTitle[] = "Save output sound as:";
+const char kSynthOutputWildcard[] =
+    "AIFF files (*.aiff)|*.aiff|AIF files (*.aif)|*.aif|WAV files (*.wav)|*.wav|snd files (*.snd)|*.snd";
+
+namespace {
+
+struct KoSpeedItem {
+    int command;
+    float timeStretch;
+};
+
+constexpr KoSpeedItem kSpeedItems[] = {
+    {kCmdSpeed1, 1.0f},       {kCmdSpeed2, 0.5f},      {kCmdSpeedHalf, 2.0f},
+    {kCmdSpeedQuarter, 4.0f}, {kCmdSpeedEighth, 8.0f},
+};
+
+}
+
+bool KoSpeedTimeStretch(int command, float* timeStretch)
+{
+    if (command == kCmdSpeed) {
+        *timeStretch = 1.0f;
+        return true;
+    }
+    for (const KoSpeedItem& item : kSpeedItems) {
+        if (item.command == command) {
+            *timeStretch = item.timeStretch;
+            return true;
+        }
+    }
+    return false;
+}
+
+int KoCheckedSpeedCommand(float timeStretch)
+{
+    for (const KoSpeedItem& item : kSpeedItems) {
+        if (item.timeStretch == timeStretch)
+            return item.command;
+    }
+    return 0;
+}
+
+KoSynthOutputProposal KoProposeSynthOutput(const std::string& synthOutputPath, const std::string& title)
+{
+    KoSynthOutputProposal proposal;
+    std::string name;
+    std::string extension;
+    if (!synthOutputPath.empty()) {
+        proposal.directory = DirectoryFromPath(synthOutputPath);
+        KoSplitFileName(FileNameFromPath(synthOutputPath), name, extension);
+    } else {
+        KoSplitFileName(title, name, extension);
+        extension = "aiff";
+    }
+    proposal.fileName = extension.empty() ? name : name + "." + extension;
+    return proposal;
+}
+
+double KoWeightedMeanFrequency(double weightedFrequencySum, double amplitudeSum)
+{
+    return amplitudeSum != 0 ? weightedFrequencySum / amplitudeSum : 0.0;
+}

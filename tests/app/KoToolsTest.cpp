@@ -1,0 +1,92 @@
+// The tool palette, the status window and the tool keys of the document
+// windows, with the real application: keys typed into a document choose the
+// tool the palette shows, and the Window menu brings back what was closed.
+
+#include "KoAppFixture.h"
+
+#include "view/KoFloatingWindows.h"
+#include "view/KoStatusWindow.h"
+#include "view/KoToolModel.h"
+#include "view/KoToolWindow.h"
+#include "view/KoView.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/display.h>
+#include <wx/statusbr.h>
+
+namespace {
+
+class KoToolsTest : public KoAppTest {
+protected:
+    void SetUp() override
+    {
+        KoAppTest::SetUp();
+        if (!KoFloatingWindows::sToolWindow)
+            Command(App().GetTopWindow(), kCmdShowTools);
+        KoToolModel::DoSetTool(KoToolModel::kSelectTool, true);
+    }
+
+    // A document window where the mouse and the keys reach it.
+    KoDocument* ShownDocument()
+    {
+        KoDocument* document = NewDocument();
+        ShowToTheUser(document);
+        return document;
+    }
+
+    static wxString StatusText(KoDocument* document) { return document->GetStatusBar()->GetStatusText(0); }
+};
+
+TEST_F(KoToolsTest, ATypedToolKeyChoosesTheToolHighlightsItAndShowsItsHelp)
+{
+    KoDocument* document = ShownDocument();
+    KoToolWindow* palette = KoFloatingWindows::sToolWindow;
+    ASSERT_TRUE(palette);
+    const wxBitmap& lit = palette->GetToolPicture(KoToolModel::kTimeSelectTool, true);
+
+    Press('i');
+    ASSERT_TRUE(KoYieldUntil([] { return KoToolModel::CurrentTool == KoToolModel::kTimeSelectTool; }));
+    EXPECT_TRUE(palette->GetToolButton(KoToolModel::kTimeSelectTool)->GetBitmap().IsSameAs(lit));
+    EXPECT_EQ(StatusText(document).utf8_string(), KoToolModel::Find(KoToolModel::kTimeSelectTool)->help);
+
+    // The lasso and the frequency band have no key: typing their palette
+    // letters into a document chooses nothing.
+    Press('l');
+    EXPECT_EQ(KoToolModel::CurrentTool, KoToolModel::kTimeOffsetTool);
+    for (int tool : {KoToolModel::kLassoTool, KoToolModel::kFreqSelectTool})
+        EXPECT_EQ(KoToolModel::Find(tool)->key, 0) << tool;
+}
+
+TEST_F(KoToolsTest, WithThePaletteClosedAKeyStillChoosesTheToolAndTheCursor)
+{
+    KoDocument* document = ShownDocument();
+    KoFloatingWindows::sToolWindow->Close(true);
+    ASSERT_EQ(KoFloatingWindows::sToolWindow, nullptr);
+    document->SetStatusText("before", 0);
+
+    Press('c');
+    ASSERT_TRUE(KoYieldUntil([] { return KoToolModel::CurrentTool == KoToolModel::kRectSelectTool; }));
+    EXPECT_EQ(StatusText(document), "before");  // no palette, no help text
+}
+
+TEST_F(KoToolsTest, TheWindowMenuBringsBackClosedFloatingWindowsInsideTheScreen)
+{
+    KoDocument* document = NewDocument();
+    KoFloatingWindows::sToolWindow->Close(true);
+    if (KoFloatingWindows::sStatusWindow)
+        KoFloatingWindows::sStatusWindow->Close(true);
+    FlushDestroyed();
+
+    ASSERT_TRUE(Command(document, kCmdShowTools));
+    ASSERT_TRUE(Command(document, kCmdShowStatus));
+    ASSERT_TRUE(KoFloatingWindows::sToolWindow);
+    ASSERT_TRUE(KoFloatingWindows::sStatusWindow);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    for (wxTopLevelWindow* window : std::initializer_list<wxTopLevelWindow*>{
+             KoFloatingWindows::sToolWindow, KoFloatingWindows::sStatusWindow}) {
+        EXPECT_TRUE(window->IsShown());
+        EXPECT_TRUE(screen.Contains(window->GetScreenRect())) << window->GetTitle();
+    }
+}
+
+}
