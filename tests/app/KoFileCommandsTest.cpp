@@ -249,7 +249,7 @@ TEST_F(KoFileCommandsTest, SaveAsksForANameOnlyTheFirstTime)
     // The analysis hop is kept beside the rate, for the export's frame rate.
     KoImportResult saved;
     ASSERT_EQ(KoImportPartialFile(path, saved), KoImportStatus::kImported);
-    EXPECT_EQ(saved.table, (KoNameValueTable{{"analysis-srate", document->mAnalysisRate}, {kKoAnalysisHopKey, 512.0}}));
+    EXPECT_EQ(saved.table, (KoNameValueTable{{"analysis-srate", std::string("44100")}, {kKoAnalysisHopKey, std::string("512")}}));
 
     // A clean document is not saved; a dirty one is saved without asking.
     std::filesystem::remove(path);
