@@ -1,9 +1,10 @@
-// korvo_screenshot OUT.png SOUND [WIDTH HEIGHT]
+// korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop]
 //
 // Starts the application, analyses SOUND through the analysis dialog (its
 // Analyze button pressed by a modal hook), shows the document window at the
-// given size and saves a picture of it as PNG. scripts/screenshot.sh runs it
-// under Xvfb for the README.
+// given size and saves a picture of it as PNG; with --desktop, a picture of
+// the whole screen with the floating windows beside the document.
+// scripts/screenshot.sh runs it under Xvfb for the README.
 
 #include "app/KoAnalyzeDialog.h"
 #include "app/KoApp.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -44,8 +46,11 @@ void Settle(int milliseconds)
 
 int main(int argc, char** argv)
 {
+    const bool desktop = argc > 3 && std::string(argv[argc - 1]) == "--desktop";
+    if (desktop)
+        --argc;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: korvo_screenshot OUT.png SOUND [WIDTH HEIGHT]\n");
+        std::fprintf(stderr, "usage: korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop]\n");
         return 2;
     }
     const wxString out = argv[1];
@@ -74,12 +79,13 @@ int main(int argc, char** argv)
         return 1;
     }
     KoDocument* document = KoDocument::sWindowList.back();
-    document->SetSize(40, 40, width, height);
+    // Beside the tool palette, which sits at the screen's top left corner.
+    document->SetSize(desktop ? 80 : 40, 40, width, height);
     document->Raise();
     document->DoActivate(true);
     Settle(1500);
 
-    const wxRect area = document->GetScreenRect();
+    const wxRect area = desktop ? wxRect(wxPoint(0, 0), wxGetDisplaySize()) : document->GetScreenRect();
     wxBitmap picture(area.GetWidth(), area.GetHeight());
     {
         wxScreenDC screen;
