@@ -174,6 +174,16 @@ AnalysisTimes TimeAnalyses(benchmark::State& state, const std::string& path, uns
     return AnalysisTimes{WallSeconds() - wall, UsageSeconds(RUSAGE_SELF) - cpu};
 }
 
+// 100 frames of a 440 Hz track with vibrato: what the tracker predicts from
+// for a long-lived partial.
+void AppendVibratoTrack(Ko_Par& partial)
+{
+    for (int i = 0; i < 100; ++i) {
+        const float point[4] = {0.01f * float(i), 440.0f + 5.0f * std::sin(0.4f * float(i)), 0.1f, 0.0f};
+        partial.AppendElem(point, 4);
+    }
+}
+
 // The ceiling the machine offers at the moment: the same number of track
 // predictions on one thread and shared among `threads` threads that never
 // wait for one another. Wall-clock seconds.
@@ -182,10 +192,7 @@ double IndependentPredictionSeconds(unsigned threads)
     constexpr int kPredictions = 400000;
     auto predict = [](int count) {
         Ko_Par partial(4, 0);
-        for (int i = 0; i < 100; ++i) {
-            const float point[4] = {0.01f * float(i), 440.0f + 5.0f * std::sin(0.4f * float(i)), 0.1f, 0.0f};
-            partial.AppendElem(point, 4);
-        }
+        AppendVibratoTrack(partial);
         PartialTrack track;
         track.partial = &partial;
         float out[2];
@@ -280,10 +287,7 @@ BENCHMARK(BM_Atsa30s)->Unit(benchmark::kMillisecond)->UseManualTime()->Iteration
 void BM_PredictLongTrack(benchmark::State& state)
 {
     Ko_Par partial(4, 0);
-    for (int i = 0; i < 100; ++i) {
-        const float point[4] = {0.01f * float(i), 440.0f + 5.0f * std::sin(0.4f * float(i)), 0.1f, 0.0f};
-        partial.AppendElem(point, 4);
-    }
+    AppendVibratoTrack(partial);
     PartialTrack track;
     track.partial = &partial;
     float out[2];
