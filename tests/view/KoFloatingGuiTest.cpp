@@ -193,7 +193,7 @@ TEST_F(KoToolWindowTest, AClickChoosesTheToolHighlightsItAndShowsItsHelp)
 
 TEST_F(KoToolWindowTest, ADisabledToolCannotBeChosen)
 {
-    Click(mouse, CentreOf(KoToolModel::kMoveDisplayTool));
+    Click(mouse, CentreOf(KoToolModel::kDrawTool));
     KoYieldFor(std::chrono::milliseconds(100));
     KoToolModel::DoSetTool(KoToolModel::kDrawTool, true);
     KoToolModel::DoSetTool(KoToolModel::kBrushTool, false);
