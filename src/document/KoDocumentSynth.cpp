@@ -85,6 +85,8 @@ void KoDocument::OnSpeedOther(wxCommandEvent&)
         engine.mResync = true;
         KoTransportWindow::ShowEngineSettingsEverywhere();
     }
+    // GTK flipped the item's check mark when it was chosen.
+    DoEnableDisableUI();
     SetFocus();
 }
 
@@ -98,6 +100,8 @@ void KoDocument::OnTransposition(wxCommandEvent&)
         SynthModel::SetupSynthModel()->mPitchFactor = KoSemitoneFactor(float(*semitones));
         KoTransportWindow::ShowEngineSettingsEverywhere();
     }
+    // GTK flipped the item's check mark when it was chosen.
+    DoEnableDisableUI();
     SetFocus();
 }
 

@@ -119,6 +119,20 @@ TEST_F(KoMoreCommandsTest, SetCommandsOnAnAnalysedSoundUndoExactly)
              for (float amplitude : amplitudes(after))
                  ASSERT_FLOAT_EQ(amplitude, 0.1f);
          }},
+        {"flatten to each partial's mean", kCmdFlattenAmplitude, " ", false,
+         [&](const SetSnapshot& before, const Ko_ParSet& after) {
+             for (int32_t i = 0; i < after.PartialCount(); ++i) {
+                 const SetSnapshot::Partial& old = before.partials[size_t(i)];
+                 double sum = 0;
+                 for (size_t k = kParAmplitude; k < old.points.size(); k += size_t(old.width))
+                     sum += old.points[k];
+                 const double mean = sum / double(old.points.size() / size_t(old.width));
+                 const Ko_Par& flat = *after.Partial(i);
+                 for (int32_t k = 0; k < flat.PointCount(); ++k)
+                     ASSERT_NEAR(flat.data[size_t(k) * size_t(flat.dataTypeCount) + kParAmplitude], mean,
+                                 1e-5 * mean) << i;
+             }
+         }},
         {"smooth over 50 ms", kCmdFrequencySmooth, "50", false,
          [&](const SetSnapshot& before, const Ko_ParSet& after) {
              ASSERT_EQ(after.PartialCount(), int32_t(before.partials.size()));
@@ -185,6 +199,12 @@ TEST_F(KoMoreCommandsTest, SplitJoinFixGapsAndInsertByTheirKeys)
     EXPECT_TRUE(document->IsDirty());
     Press('z', wxMOD_CONTROL);
     EXPECT_EQ(Snapshot(set), original);
+
+    // Nothing sounds at 5 s: Split says so.
+    document->SetMarkerTime(5.0f);
+    document->SetDirty(false);
+    EXPECT_EQ(Refused(document, kCmdSplit), "No partial sounds at the marker, so there is nothing to split.");
+    EXPECT_FALSE(document->IsDirty());
 
     // Ctrl+J joins the two partials that follow each other: one partial of
     // all their points, from 1 s to 3.5 s.
