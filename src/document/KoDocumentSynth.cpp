@@ -100,8 +100,6 @@ void KoDocument::OnTransposition(wxCommandEvent&)
         SynthModel::SetupSynthModel()->mPitchFactor = KoSemitoneFactor(float(*semitones));
         KoTransportWindow::ShowEngineSettingsEverywhere();
     }
-    // GTK flipped the item's check mark when it was chosen.
-    DoEnableDisableUI();
     SetFocus();
 }
 
