@@ -24,6 +24,7 @@
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -285,6 +286,29 @@ TEST_F(KoMoreCommandsTest, EnabledByTheirNeighboursRules)
     expect(document, never, false, "a selection");
 }
 
+// The amount dialogs of Frequency Smooth and Flatten Amplitude start from
+// their defaults and then show what was entered last, also after Cancel.
+TEST_F(KoMoreCommandsTest, SmoothAndFlattenRememberTheirTexts)
+{
+    KoDocument* document = DocumentWithPartials();
+    const SetSnapshot original = Snapshot(*document->Partials());
+    const struct {
+        int command;
+        const char* title;
+        const char* first;  // shown the first time
+    } cases[] = {{kCmdFrequencySmooth, "Frequency Smooth", "50"}, {kCmdFlattenAmplitude, "Flatten Amplitude", ""}};
+    for (const auto& c : cases) {
+        wxString shown, title;
+        wxTEST_DIALOG(ASSERT_TRUE(Command(document, c.command)), KoAnswerAmount(wxID_CANCEL, "12", &shown, &title));
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(shown, c.first);
+        wxTEST_DIALOG(ASSERT_TRUE(Command(document, c.command)), KoAnswerAmount(wxID_CANCEL, "7", &shown));
+        EXPECT_EQ(shown, "12");
+    }
+    EXPECT_EQ(Snapshot(*document->Partials()), original);
+    EXPECT_FALSE(document->IsDirty());
+}
+
 // Other... and Transposition... write the engine's speed and pitch; the
 // Speed items' check marks and the transport window's sliders follow.
 TEST_F(KoMoreCommandsTest, OtherSpeedAndTranspositionSetTheEngine)
@@ -364,6 +388,16 @@ TEST_F(KoMoreCommandsTest, SetViewRangeShowsTheAskedRange)
     EXPECT_NEAR(ticks.front().value, 1.0f, 0.11f);
     EXPECT_NEAR(ticks.back().value, 3.0f, 0.11f);
     EXPECT_EQ(ticks.front().label, "1");
+    const std::vector<KoAxisTick> freqTicks = KoFreqAxisTicks(scale.mPixelsPerHz, scale.mMinFreq, scrollY,
+                                                              view->GetClientSize().y, scale.VirtualHeight());
+    ASSERT_FALSE(freqTicks.empty());
+    const auto [lowest, highest] = std::minmax_element(
+        freqTicks.begin(), freqTicks.end(), [](const KoAxisTick& a, const KoAxisTick& b) { return a.value < b.value; });
+    // Labels every 100 Hz at this scale; those on the edges may be left out.
+    EXPECT_GE(lowest->value, 100.0f);
+    EXPECT_LE(lowest->value, 200.0f);
+    EXPECT_GE(highest->value, 1000.0f);
+    EXPECT_LE(highest->value, 1100.0f);
 
     // Beyond the zoom limits the view zooms as far as it can; a range that
     // is not one changes nothing.
