@@ -10,6 +10,7 @@
 #include "document/KoIcons.h"
 #include "document/KoInfoWindow.h"
 #include "document/KoPlayback.h"
+#include "document/KoViewRangeDialog.h"
 #include "document/RSashLayoutWindow.h"
 #include "view/KoFloatingFrames.h"
 #include "view/KoScroller.h"
@@ -24,7 +25,9 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <algorithm>
 #include <iterator>
+#include <optional>
 
 KoDocument* KoDocument::sCurrentDocument = nullptr;
 KoDocumentArray KoDocument::sWindowList;
@@ -95,10 +98,21 @@ wxBEGIN_EVENT_TABLE(KoDocument, wxFrame)
     EVT_MENU(kCmdTimeOffset, KoDocument::OnShiftTime)
     EVT_MENU(kCmdFrequencyShift, KoDocument::OnShiftFreq)
     EVT_MENU(kCmdFrequencyFlip, KoDocument::OnFlipFreq)
+    EVT_MENU(kCmdSplit, KoDocument::OnSplit)
+    EVT_MENU(kCmdJoin, KoDocument::OnJoin)
+    EVT_MENU(kCmdFixSelectionGaps, KoDocument::OnFixSelectionGaps)
+    EVT_MENU(kCmdInsert, KoDocument::OnInsert)
+    EVT_MENU(kCmdTimeReverse, KoDocument::OnTimeReverse)
+    EVT_MENU(kCmdFrequencySmooth, KoDocument::OnFrequencySmooth)
+    EVT_MENU(kCmdFlattenAmplitude, KoDocument::OnFlattenAmplitude)
     EVT_MENU(kCmdSynthRealtime, KoDocument::OnSynthRT)
     EVT_MENU_RANGE(kCmdSpeed, kCmdSpeedEighth, KoDocument::OnSetSpeed)
     EVT_MENU(kCmdSynthWithPhase, KoDocument::OnComputeResidual)
     EVT_MENU(kCmdSynthFile, KoDocument::OnSynthFile)
+    EVT_MENU(kCmdSynthNewFile, KoDocument::OnSynthFile)
+    EVT_MENU(kCmdSpeedOther, KoDocument::OnSpeedOther)
+    EVT_MENU(kCmdTransposition, KoDocument::OnTransposition)
+    EVT_MENU(kCmdSetViewRange, KoDocument::OnSetViewRange)
     EVT_MENU(kCmdShowAverageFrequencies, KoDocument::OnShowAverageFrequencies)
 wxEND_EVENT_TABLE()
 
@@ -463,6 +477,24 @@ void KoDocument::OnZoom(wxCommandEvent& event)
         if (zoom.id == event.GetId())
             mScroller->ZoomXY(zoom.time, zoom.frequency);
     }
+}
+
+void KoDocument::OnSetViewRange(wxCommandEvent&)
+{
+    float startTime = 0, endTime = 0, lowFreq = 0, highFreq = 0;
+    mScroller->GetVisibleRange(&startTime, &endTime, &lowFreq, &highFreq);
+    // A view taller than the canvas reaches below 0 Hz.
+    const KoViewRange shown{startTime, endTime, std::max(lowFreq, 0.0f), highFreq};
+    std::optional<KoViewRange> asked;
+    {
+        KoViewRangeDialog dialog(this, KoViewRangeTextsOf(shown));
+        if (dialog.ShowModal() == kButtonOK)
+            asked = KoAcceptViewRange(dialog.Texts());
+    }
+    if (asked)
+        mScroller->ShowRange(float(asked->startTime), float(asked->endTime), float(asked->lowFrequency),
+                             float(asked->highFrequency));
+    SetFocus();
 }
 
 void KoDocument::OnScroll(wxScrollEvent& event)

@@ -10,10 +10,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class KoDocument;
 class KoScroller;
+struct KoEditResult;
 class KoView;
 class RScrollBar;
 class RSashLayoutWindow;
@@ -230,12 +232,30 @@ public:
     void OnShiftTime(wxCommandEvent& event);
     void OnShiftFreq(wxCommandEvent& event);
     void OnFlipFreq(wxCommandEvent& event);
+    // The set commands (KoParSetCommands.h): a refusal is shown in a message
+    // box and changes nothing.
+    void OnSplit(wxCommandEvent& event);
+    void OnJoin(wxCommandEvent& event);
+    void OnFixSelectionGaps(wxCommandEvent& event);
+    void OnInsert(wxCommandEvent& event);
+    void OnTimeReverse(wxCommandEvent& event);
+    void OnFrequencySmooth(wxCommandEvent& event);
+    void OnFlattenAmplitude(wxCommandEvent& event);
 
     // Playback and synthesis commands (menu Sound).
     void OnSynthRT(wxCommandEvent& event);
     void OnSetSpeed(wxCommandEvent& event);
     void OnComputeResidual(wxCommandEvent& event);
+    // Synthesize To File, and Synthesize To New File, which asks for a new
+    // name instead of proposing the last output file.
     void OnSynthFile(wxCommandEvent& event);
+    // Other... (Speed submenu) and Transposition...: the engine's speed and
+    // pitch, as the listed speeds and the transport window set them.
+    void OnSpeedOther(wxCommandEvent& event);
+    void OnTransposition(wxCommandEvent& event);
+
+    // Set View Range... (menu View).
+    void OnSetViewRange(wxCommandEvent& event);
     void OnShowAverageFrequencies(wxCommandEvent& event);
 
 private:
@@ -252,9 +272,10 @@ private:
     // Saves to `current`, or to a file the user chooses when it is empty.
     void SaveToChosenFile(const wxString& current, bool copy, int kind);
     void RunImport();
-    // The output-sound dialog of the synthesis commands; the chosen path is
-    // logged. Empty when the user cancelled.
-    wxString ChooseSynthOutputFile();
+    // The output-sound dialog of the synthesis commands, proposing the last
+    // output file (or, for a new file, a name from the title); the chosen
+    // path is logged. Empty when the user cancelled.
+    wxString ChooseSynthOutputFile(bool newFile = false);
     // Renders what playback would play into path under a progress dialog.
     void SynthesizeToFile(const wxString& path);
     // Cut (the selection leaves the set as one undo step) or Copy: the
@@ -263,6 +284,13 @@ private:
     // A transform with an amount dialog: Transpose, Change Amplitude, Time
     // Stretch, Time Offset or Frequency Shift.
     void RunAmountTransform(int command);
+    // The amount dialog, its field starting with `text`; `text` keeps what the
+    // field held when it closed, also after Cancel. Whether OK closed it.
+    bool AskAmount(const wxString& title, const wxString& label, const wxString& units, std::string& text);
+    // Runs a set command into this document's history; after it the view
+    // and the enabling follow, a done command makes the document dirty
+    // (markDirty) and a refusal shows its reason.
+    void RunSetCommand(const std::function<KoEditResult()>& command, bool markDirty = true);
     // Runs `edit` as one undo step: the state before (RecordEditUndo, or
     // for a keyboard nudge with nudgeKey not 0 KoEdit::RecordNudgeUndo,
     // which may join the previous press of the same key), the edit, the

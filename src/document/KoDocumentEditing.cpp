@@ -224,6 +224,15 @@ void KoDocument::OnShiftFreq(wxCommandEvent&)
     RunAmountTransform(kCmdFrequencyShift);
 }
 
+bool KoDocument::AskAmount(const wxString& title, const wxString& label, const wxString& units, std::string& text)
+{
+    wxString value = KoWx(text);
+    KoAmountDialog dialog(title, label, units, value);
+    const int answer = dialog.ShowModal();
+    text = KoStd(dialog.mValueText->GetValue());
+    return answer == kButtonOK;
+}
+
 void KoDocument::RunAmountTransform(int command)
 {
     bool all = true;
@@ -234,17 +243,8 @@ void KoDocument::RunAmountTransform(int command)
     // The dialog shows what was entered last time, also when it was
     // cancelled then.
     std::string& remembered = AmountTexts().Text(command);
-    wxString text = KoWx(remembered);
-    int answer = kButtonCancel;
-    {
-        KoAmountDialog dialog(spec->title, spec->label, spec->units, text);
-        answer = dialog.ShowModal();
-        text = dialog.mValueText->GetValue();
-    }
-    remembered = KoStd(text);
-
     float x = 0;
-    if (answer == kButtonOK && KoAcceptAmount(command, remembered, x)) {
+    if (AskAmount(spec->title, spec->label, spec->units, remembered) && KoAcceptAmount(command, remembered, x)) {
         KoUndoManager::CurrentScope current(mUndoManager.get());
         // A ripple stretch of a selection also moves later partials whole.
         const std::vector<int32_t> rippled =

@@ -5,6 +5,7 @@
 
 #include "app/KoCommandIds.h"
 #include "document/KoClipboardOffer.h"
+#include "document/KoCommandRules.h"
 #include "document/KoEditRules.h"
 #include "document/KoKeyEvents.h"
 #include "document/KoPlaybackLogic.h"
@@ -28,10 +29,13 @@ void KoDocument::OnUpdateUI(wxUpdateUIEvent& event)
         return;
     }
     const int id = event.GetId();
-    if (id >= kCmdSpeed1 && id <= kCmdSpeedEighth) {
+    if (id >= kCmdSpeed1 && id <= kCmdSpeedOther) {
         // GTK flips a check item when it is chosen; the marks show what the
-        // engine plays at, as the transport window does.
-        event.Check(gSynthControl && KoCheckedSpeedCommand(gSynthControl->mTimeStretch) == id);
+        // engine plays at, as the transport window does: Other... for a speed
+        // none of the listed items has.
+        const float timeStretch = gSynthControl ? gSynthControl->mTimeStretch.load() : 1.0f;
+        event.Check(id == kCmdSpeedOther ? KoIsOtherSpeed(1.0 / double(timeStretch))
+                                         : KoCheckedSpeedCommand(timeStretch) == id);
         return;
     }
     KoCommandState state;

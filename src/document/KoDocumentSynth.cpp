@@ -6,11 +6,14 @@
 
 #include "document/KoDocument.h"
 
+#include "app/KoCommandIds.h"
 #include "app/KoFileChooser.h"
 #include "app/KoProgressDialog.h"
 #include "app/KoTransportWindow.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
+#include "document/KoCommandRules.h"
+#include "document/KoEditRules.h"
 #include "document/KoPlayback.h"
 #include "document/KoPlaybackLogic.h"
 #include "synth/KoSynthPlayback.h"
@@ -18,6 +21,8 @@
 #include "synth/SynthModel.h"
 
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -32,6 +37,15 @@ KoSynthSettings SettingsOfEngine(const SynthModel& engine)
     settings.semitones = float(12.0 * std::log2(double(engine.mPitchFactor)));
     settings.gainDb = float(20.0 * std::log10(double(engine.mVolume)));
     return settings;
+}
+
+// A setting for the amount dialog: the shortest text that reads back as
+// the value to six significant digits.
+std::string FormatNumber(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::fabs(value) < 5e-7 ? 0.0 : value);
+    return text;
 }
 
 bool HasPartials(const Ko_ParSet* set)
@@ -57,6 +71,38 @@ void KoDocument::OnSynthRT(wxCommandEvent&)
     DoEnableDisableUI();
 }
 
+void KoDocument::OnSpeedOther(wxCommandEvent&)
+{
+    std::string text = FormatNumber(gSynthControl ? 1.0 / double(gSynthControl->mTimeStretch) : 1.0);
+    const KoAmountRule& rule = kOtherSpeedRule;
+    const std::optional<double> speed =
+        AskAmount(rule.title, rule.label, rule.units, text) ? KoAcceptAmount(rule, text) : std::nullopt;
+    if (speed) {
+        // The engine is made here when no document has made it yet, as the
+        // transport window does, so that the next playback uses the speed.
+        SynthModel& engine = *SynthModel::SetupSynthModel();
+        engine.mTimeStretch = float(1.0 / *speed);
+        engine.mResync = true;
+        KoTransportWindow::ShowEngineSettingsEverywhere();
+    }
+    // GTK flipped the item's check mark when it was chosen.
+    DoEnableDisableUI();
+    SetFocus();
+}
+
+void KoDocument::OnTransposition(wxCommandEvent&)
+{
+    std::string text = FormatNumber(gSynthControl ? 12.0 * std::log2(double(gSynthControl->mPitchFactor)) : 0.0);
+    const KoAmountRule& rule = kTranspositionRule;
+    const std::optional<double> semitones =
+        AskAmount(rule.title, rule.label, rule.units, text) ? KoAcceptAmount(rule, text) : std::nullopt;
+    if (semitones) {
+        SynthModel::SetupSynthModel()->mPitchFactor = KoSemitoneFactor(float(*semitones));
+        KoTransportWindow::ShowEngineSettingsEverywhere();
+    }
+    SetFocus();
+}
+
 void KoDocument::OnSetSpeed(wxCommandEvent& event)
 {
     float timeStretch = 1.0f;
@@ -67,9 +113,10 @@ void KoDocument::OnSetSpeed(wxCommandEvent& event)
     KoTransportWindow::ShowEngineSettingsEverywhere();
 }
 
-wxString KoDocument::ChooseSynthOutputFile()
+wxString KoDocument::ChooseSynthOutputFile(bool newFile)
 {
-    const KoSynthOutputProposal proposal = KoProposeSynthOutput(KoStd(mSynthOutputPath), KoStd(GetTitle()));
+    const KoSynthOutputProposal proposal =
+        KoProposeSynthOutput(newFile ? std::string() : KoStd(mSynthOutputPath), KoStd(GetTitle()));
     KoFileRequest request;
     request.kind = KoFileRequest::kSave;
     request.message = kSynthOutputTitle;
@@ -97,11 +144,11 @@ void KoDocument::OnComputeResidual(wxCommandEvent&)
     mSynthOutputPath = path;
 }
 
-void KoDocument::OnSynthFile(wxCommandEvent&)
+void KoDocument::OnSynthFile(wxCommandEvent& event)
 {
     if (!HasPartials(mPartials.get()))
         return;
-    const wxString path = ChooseSynthOutputFile();
+    const wxString path = ChooseSynthOutputFile(event.GetId() == kCmdSynthNewFile);
     if (path.empty())
         return;
     if (gSynthControl) {

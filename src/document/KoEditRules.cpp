@@ -105,6 +105,8 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdSlice:
     case kCmdShowAverageFrequencies:
     case kCmdFrequencyFlip:  // works on a selection only
+    case kCmdJoin:
+    case kCmdFixSelectionGaps:
         return when(state.selection);
     case kCmdSaveCopy:
     case kCmdImportFrom:
@@ -118,6 +120,7 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdExportOptions:
     case kCmdCloseAll:
     case kCmdSaveAs:
+    case kCmdSetViewRange:
         return when(state.documents);
     case kCmdShowInfo:
         return KoEnabling::kEnable;
@@ -130,42 +133,36 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdRedo:
         return when(state.redoAvailable);
     case kCmdPaste:
+    case kCmdInsert:
         return when(state.documents && state.clipboardHasParset);
     case kCmdSelectAll:
     case kCmdSynthWithPhase:
     case kCmdSynthFile:
+    case kCmdSynthNewFile:
     case kCmdSynthRealtime:
     case kCmdTranspose:
     case kCmdChangeAmplitude:
     case kCmdTimeStretch:
     case kCmdTimeOffset:
     case kCmdFrequencyShift:
+    case kCmdSplit:
+    case kCmdTimeReverse:
+    case kCmdFrequencySmooth:
+    case kCmdFlattenAmplitude:
         return when(state.partials);
     case kCmdAnalyze:
         return KoEnabling::kEnable;
-    // Never offered.
-    case kCmdInsert:
-    case kCmdSplit:
+    // No behaviour yet: offered disabled rather than enabled and silent.
     case kCmdSelectHarmonics:
     case kCmdSelectByRule:
     case kCmdExtractEnvelope:
     case kCmdMorph:
-    case kCmdSpeedOther:
-    case kCmdTransposition:
-    case kCmdSetViewRange:
     case kCmdSetAmplitudeRange:
     case kCmdShowFundamental:
     case kCmdTimeWarp:
     case kCmdFrequencyWarp:
-    case kCmdFrequencySmooth:
     case kCmdFrequencyModulate:
-    case kCmdFlattenAmplitude:
     case kCmdApplyEnvelope:
-    // No behaviour yet: offered disabled rather than enabled and silent.
-    case kCmdJoin:
-    case kCmdFixSelectionGaps:
-    case kCmdSynthNewFile:
-    case kCmdTimeReverse:
     case kCmdGeneratePartials:
         return KoEnabling::kDisable;
     default:

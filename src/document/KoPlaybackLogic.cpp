@@ -4,6 +4,8 @@
 #include "base/KoPath.h"
 #include "document/KoDocumentLogic.h"
 
+#include <cmath>
+
 const char kSynthOutputTitle[] = "Save output sound as:";
 const char kSynthOutputWildcard[] =
     "AIFF files (*.aiff)|*.aiff|AIF files (*.aif)|*.aif|WAV files (*.wav)|*.wav|snd files (*.snd)|*.snd";
@@ -39,8 +41,12 @@ bool KoSpeedTimeStretch(int command, float* timeStretch)
 
 int KoCheckedSpeedCommand(float timeStretch)
 {
+    // The speeds compare as KoIsOtherSpeed compares them, so that exactly one
+    // item of the submenu, Other... included, carries the check mark.
+    const double speed = 1.0 / double(timeStretch);
     for (const KoSpeedItem& item : kSpeedItems) {
-        if (item.timeStretch == timeStretch)
+        const double listed = 1.0 / double(item.timeStretch);
+        if (std::fabs(speed - listed) <= 1e-6 * listed)
             return item.command;
     }
     return 0;

@@ -205,6 +205,35 @@ bool KoScroller::ZoomReset()
     return true;
 }
 
+bool KoScroller::ShowRange(float startTime, float endTime, float lowFreq, float highFreq)
+{
+    KoView* view = GetView();
+    if (!view || !(startTime < endTime) || !(lowFreq < highFreq))
+        return false;
+    const wxSize client = view->GetClientSize();
+    view->SetScales(float(client.x / (double(endTime) - startTime)), float(client.y / (double(highFreq) - lowFreq)));
+    AdjustScrollbars(false);
+    const KoViewScale& scale = view->Scale();
+    SetScroll(scale.VirtualXOfTime(startTime), scale.VirtualYOfFreq(highFreq), true);
+    Refresh();
+    view->Refresh();
+    return true;
+}
+
+void KoScroller::GetVisibleRange(float* startTime, float* endTime, float* lowFreq, float* highFreq) const
+{
+    *startTime = *endTime = *lowFreq = *highFreq = 0;
+    const KoView* view = GetView();
+    if (!view)
+        return;
+    const KoViewScale& scale = view->Scale();
+    const wxSize client = view->GetClientSize();
+    *startTime = scale.TimeOfVirtualX(mScrollX);
+    *endTime = scale.TimeOfVirtualX(mScrollX + client.x);
+    *highFreq = scale.FreqOfVirtualY(mScrollY);
+    *lowFreq = scale.FreqOfVirtualY(mScrollY + client.y);
+}
+
 void KoScroller::OnSize(wxSizeEvent&)
 {
     if (KoView* view = GetView()) {

@@ -60,6 +60,15 @@ public:
     // changed or there is no view.
     bool ZoomXY(float timeFactor, float freqFactor);
     bool ZoomReset();
+    // Zooms so that the time range [startTime, endTime] (seconds) fills the
+    // view's width and [lowFreq, highFreq] (Hz) its height, as far as the
+    // zoom limits allow, and scrolls the start time to the left edge and the
+    // highest frequency to the top edge, as far as the canvas reaches.
+    // False when there is no view or a range is empty.
+    bool ShowRange(float startTime, float endTime, float lowFreq, float highFreq);
+    // The data at the visible edges: the time at the left and right, the
+    // frequency at the bottom and top.
+    void GetVisibleRange(float* startTime, float* endTime, float* lowFreq, float* highFreq) const;
 
     void DrawXAxis(wxDC& dc, KoView* view, int scrollX, int viewWidth, int width, int height, int margin);
     void DrawYAxis(wxDC& dc, KoView* view, int scrollY, int viewHeight, int width, int height, int margin);

@@ -14,7 +14,7 @@ const std::array<KoToolInfo, KoToolModel::kToolCount> kTools = {{
      "Click to select entire partials or click and drag to move individual breakpoints. Hold down Shift to extend "
      "the selection.",
      "arrow", "arrowhilite", 'A', true},
-    {2211, 1, 0, "Move Display", "Click and drag to move the display area.", "hand", "handhilite", 0, false},
+    {2211, 1, 0, "Move Display", "Click and drag to move the display area.", "hand", "handhilite", 0, true},
     {2201, 0, 1, "Time Region Selection + Playback Marker",
      "Click and drag to select a region of time. Click to set playback start time. Hold down Alt to select entire "
      "partials. Hold down Shift to extend the selection.",

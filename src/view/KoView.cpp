@@ -181,6 +181,15 @@ bool KoView::ZoomReset()
     return true;
 }
 
+bool KoView::SetScales(float pixelsPerSecond, float pixelsPerHz)
+{
+    if (!mScale.SetScales(pixelsPerSecond, pixelsPerHz))
+        return false;
+    UpdateViewScale();
+    mWiperX = -1;
+    return true;
+}
+
 void KoView::UpdateTimeLimits()
 {
     if (!mParSet)

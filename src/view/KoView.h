@@ -80,6 +80,8 @@ public:
     // and repaints after them.
     bool ZoomXY(float timeFactor, float freqFactor);
     bool ZoomReset();
+    // See KoViewScale::SetScales; the scroller adjusts after it.
+    bool SetScales(float pixelsPerSecond, float pixelsPerHz);
     // Follows the set's time extent after an edit: grows the canvas at once,
     // shrinks it only when the partials end before 90 % of it.
     void UpdateTimeLimits();

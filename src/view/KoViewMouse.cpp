@@ -16,8 +16,7 @@
 
 namespace {
 
-// Tools whose press starts a drag. Move Display can be chosen only once the
-// palette enables it.
+// Tools whose press starts a drag.
 bool StartsDrag(int tool)
 {
     return (tool >= KoToolModel::kSelectTool && tool <= KoToolModel::kFreqSelectTool)

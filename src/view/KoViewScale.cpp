@@ -1,6 +1,7 @@
 #include "view/KoViewScale.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -91,6 +92,21 @@ bool KoViewScale::ZoomReset()
     mPixelsPerSecond = mDefaultPixelsPerSecond;
     mPixelsPerHz = mDefaultPixelsPerHz;
     return changed;
+}
+
+bool KoViewScale::SetScales(float pixelsPerSecond, float pixelsPerHz)
+{
+    const auto set = [](float& scale, float wanted, float lower, float upper) {
+        if (!(wanted > 0) || !std::isfinite(wanted))
+            return false;
+        const float held = std::clamp(wanted, lower, upper);
+        const bool changed = held != scale;
+        scale = held;
+        return changed;
+    };
+    const bool time = set(mPixelsPerSecond, pixelsPerSecond, kMinPixelsPerSecond, kMaxPixelsPerSecond);
+    const bool freq = set(mPixelsPerHz, pixelsPerHz, kMinPixelsPerHz, kMaxPixelsPerHz);
+    return time || freq;
 }
 
 bool KoViewScale::UpdateTimeLimits(float setMaxTime)

@@ -47,6 +47,10 @@ public:
     bool ZoomXY(float a, float b);
     // Back to the default scales; true when a scale changed.
     bool ZoomReset();
+    // Sets the scales, each held within the zoom limits of ZoomXY; a value
+    // that is not a finite number above 0 leaves its axis alone. True when a
+    // scale changed.
+    bool SetScales(float pixelsPerSecond, float pixelsPerHz);
 
     // Follows a set whose time extent is now setMaxTime: the canvas grows at
     // once when the partials pass its end, and shrinks only when they end

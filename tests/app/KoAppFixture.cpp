@@ -8,6 +8,8 @@
 #include "view/KoScroller.h"
 #include "view/KoView.h"
 
+#include <wx/textctrl.h>
+
 #include <wx/list.h>
 #include <wx/uiaction.h>
 
@@ -141,4 +143,16 @@ void KoAppTest::Press(int key, int modifiers)
     EXPECT_TRUE(KoYieldUntil([&] { return mReleases.mCount > before; }, std::chrono::seconds(3)))
         << "key " << key << " modifiers " << modifiers << " was not released";
     KoYieldFor(std::chrono::milliseconds(20));
+}
+
+KoExpectDialog<KoAmountDialog> KoAnswerAmount(int button, const wxString& text, wxString* shown, wxString* title)
+{
+    return KoExpectDialog<KoAmountDialog>(button, [=](KoAmountDialog* dialog) {
+        dialog->TransferDataToWindow();
+        if (shown)
+            *shown = dialog->mValueText->GetValue();
+        if (title)
+            *title = dialog->GetTitle();
+        dialog->mValueText->SetValue(text);
+    });
 }

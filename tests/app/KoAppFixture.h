@@ -4,6 +4,7 @@
 #include "KoTestCapture.h"
 #include "KoTestFiles.h"
 
+#include "app/KoAmountDialog.h"
 #include "app/KoApp.h"
 #include "app/KoCommandIds.h"
 #include "app/KoFileChooser.h"
@@ -148,3 +149,10 @@ private:
     int mButton;
     std::function<void(T*)> mAct;
 };
+
+// Answers the amount dialog under the test hook: the dialog never
+// initialises itself there, so the answer first shows the text bound to the
+// field as the real dialog does, records it (and the title), then types
+// `text`.
+KoExpectDialog<KoAmountDialog> KoAnswerAmount(int button, const wxString& text, wxString* shown = nullptr,
+                                              wxString* title = nullptr);

@@ -121,18 +121,19 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
         std::vector<Condition> needs;
     } table[] = {
         {{kCmdNewFromSelection, kCmdCut, kCmdCopy, kCmdClear, kCmdSlice, kCmdShowAverageFrequencies,
-          kCmdFrequencyFlip},
+          kCmdFrequencyFlip, kCmdJoin, kCmdFixSelectionGaps},
          {&KoCommandState::selection}},
         {{kCmdSaveCopy, kCmdImportFrom, kCmdImport, kCmdExport, kCmdExportAs, kCmdExportCopyAs, kCmdExportFormatSDIF,
-          kCmdExportFormatATS, kCmdExportFormatOMText, kCmdExportOptions, kCmdCloseAll, kCmdSaveAs},
+          kCmdExportFormatATS, kCmdExportFormatOMText, kCmdExportOptions, kCmdCloseAll, kCmdSaveAs, kCmdSetViewRange},
          {&KoCommandState::documents}},
         {{kCmdSave}, {&KoCommandState::dirty}},
         {{kCmdRevert}, {&KoCommandState::hasSavePath, &KoCommandState::dirty}},
         {{kCmdUndo}, {&KoCommandState::undoAvailable}},
         {{kCmdRedo}, {&KoCommandState::redoAvailable}},
-        {{kCmdPaste}, {&KoCommandState::documents, &KoCommandState::clipboardHasParset}},
+        {{kCmdPaste, kCmdInsert}, {&KoCommandState::documents, &KoCommandState::clipboardHasParset}},
         {{kCmdSelectAll, kCmdSynthWithPhase, kCmdSynthFile, kCmdSynthRealtime, kCmdTranspose, kCmdChangeAmplitude,
-          kCmdTimeStretch, kCmdTimeOffset, kCmdFrequencyShift},
+          kCmdTimeStretch, kCmdTimeOffset, kCmdFrequencyShift, kCmdSynthNewFile, kCmdSplit, kCmdTimeReverse,
+          kCmdFrequencySmooth, kCmdFlattenAmplitude},
          {&KoCommandState::partials}},
         {{kCmdAnalyze, kCmdShowInfo}, {}},
     };
@@ -170,14 +171,12 @@ TEST(KoCommandEnabling, CommandsWithoutBehaviourAreDisabledAndOthersLeftAlone)
     everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
     everything.clipboardHasParset = true;
     for (int command :
-         {kCmdJoin, kCmdFixSelectionGaps, kCmdSynthNewFile, kCmdTimeReverse, kCmdGeneratePartials,
-          kCmdInsert, kCmdSplit, kCmdSelectHarmonics, kCmdSelectByRule,
-          kCmdExtractEnvelope, kCmdMorph, kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange,
-          kCmdSetAmplitudeRange, kCmdShowFundamental, kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencySmooth,
-          kCmdFrequencyModulate, kCmdFlattenAmplitude, kCmdApplyEnvelope})
+         {kCmdGeneratePartials, kCmdSelectHarmonics, kCmdSelectByRule, kCmdExtractEnvelope, kCmdMorph,
+          kCmdSetAmplitudeRange, kCmdShowFundamental, kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencyModulate,
+          kCmdApplyEnvelope})
         EXPECT_EQ(KoCommandEnabling(command, everything), KoEnabling::kDisable) << command;
     for (int command : {int(kCmdOpen), int(kCmdNew), int(kCmdClose), int(kCmdExit), int(kCmdZoomIn),
-                        int(kCmdSpeed1), int(kCmdShowTools), int(kCmdToolFirst), int(kCmdWindowFirst)})
+                        int(kCmdSpeed1), int(kCmdSpeedOther), int(kCmdTransposition), int(kCmdShowTools), int(kCmdToolFirst), int(kCmdWindowFirst)})
         EXPECT_EQ(KoCommandEnabling(command, KoCommandState{}), KoEnabling::kLeave) << command;
 }
 

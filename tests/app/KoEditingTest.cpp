@@ -32,22 +32,6 @@ std::vector<float> Times(std::vector<float> values, float factor)
     return values;
 }
 
-// Answers the amount dialog under the test hook: the dialog never
-// initialises itself there, so the answer first shows the text bound to the
-// field as the real dialog does, records it, then types `text`.
-KoExpectDialog<KoAmountDialog> AnswerAmount(int button, const wxString& text, wxString* shown = nullptr,
-                                            wxString* title = nullptr)
-{
-    return KoExpectDialog<KoAmountDialog>(button, [=](KoAmountDialog* dialog) {
-        dialog->TransferDataToWindow();
-        if (shown)
-            *shown = dialog->mValueText->GetValue();
-        if (title)
-            *title = dialog->GetTitle();
-        dialog->mValueText->SetValue(text);
-    });
-}
-
 TEST_F(KoEditingTest, SelectAllTransposeAnOctaveByKeysThenUndoAndRedo)
 {
     KoDocument* document = ShownDocument();
@@ -61,7 +45,7 @@ TEST_F(KoEditingTest, SelectAllTransposeAnOctaveByKeysThenUndoAndRedo)
     const SetSnapshot before = Snapshot(*document->Partials());
 
     wxString title;
-    wxTEST_DIALOG(Press('t', wxMOD_CONTROL), AnswerAmount(wxID_OK, "12", nullptr, &title));
+    wxTEST_DIALOG(Press('t', wxMOD_CONTROL), KoAnswerAmount(wxID_OK, "12", nullptr, &title));
     EXPECT_EQ(title, "Transpose");
     EXPECT_EQ(Values(*document->Partials(), 1), Times(frequencies, 2));
     EXPECT_TRUE(document->IsDirty());
@@ -125,7 +109,7 @@ TEST_F(KoEditingTest, TransformsApplyTheirAmountsAndUndoExactly)
         const SetSnapshot original = Snapshot(*document->Partials());
         const SetBounds originalBounds = BoundsOf(*document->Partials());
 
-        wxTEST_DIALOG(ASSERT_TRUE(Command(document, c.command)), AnswerAmount(wxID_OK, c.amount));
+        wxTEST_DIALOG(ASSERT_TRUE(Command(document, c.command)), KoAnswerAmount(wxID_OK, c.amount));
         c.check(*before, *document->Partials());
         const SetSnapshot edited = Snapshot(*document->Partials());
         EXPECT_TRUE(document->IsDirty());
@@ -156,7 +140,7 @@ TEST_F(KoEditingTest, RefusedAmountsChangeNothing)
         {kCmdTimeOffset, wxID_OK, "0"},        {kCmdFrequencyShift, wxID_OK, "1e99"},
     };
     for (const auto& c : cases) {
-        wxTEST_DIALOG(ASSERT_TRUE(Command(document, c.command)), AnswerAmount(c.button, c.text));
+        wxTEST_DIALOG(ASSERT_TRUE(Command(document, c.command)), KoAnswerAmount(c.button, c.text));
         EXPECT_EQ(Snapshot(*document->Partials()), original) << c.command << " " << c.text;
         EXPECT_FALSE(document->IsDirty()) << c.command << " " << c.text;
         EXPECT_FALSE(document->UndoManager()->UndoAvailable()) << c.command << " " << c.text;
@@ -260,7 +244,7 @@ TEST_F(KoEditingTest, UndoAndRedoMarkTheDocumentDirty)
 {
     KoDocument* document = DocumentWithPartials();
     SelectPartial(document, 1);
-    wxTEST_DIALOG(ASSERT_TRUE(Command(document, kCmdTranspose)), AnswerAmount(wxID_OK, "12"));
+    wxTEST_DIALOG(ASSERT_TRUE(Command(document, kCmdTranspose)), KoAnswerAmount(wxID_OK, "12"));
     document->SetDirty(false);  // as after a save
     ASSERT_TRUE(Command(document, kCmdUndo));
     EXPECT_TRUE(document->IsDirty());
@@ -283,7 +267,7 @@ TEST_F(KoEditingTest, EditsGoToTheDocumentsOwnHistory)
     ASSERT_EQ(KoUndoManager::Current(), other->UndoManager());
 
     const std::function<void()> edits[] = {
-        [&] { wxTEST_DIALOG(Command(edited, kCmdTranspose), AnswerAmount(wxID_OK, "1")); },
+        [&] { wxTEST_DIALOG(Command(edited, kCmdTranspose), KoAnswerAmount(wxID_OK, "1")); },
         [&] { Command(edited, kCmdFrequencyFlip); },
         [&] { Command(edited, kCmdSlice); },
         [&] { Command(edited, kCmdClear); },
@@ -337,7 +321,7 @@ TEST_F(KoEditingTest, CommandsAreEnabledByTheDocumentsState)
          {save, revert, undo, cut, copy, clear, kCmdSlice, kCmdFrequencyFlip, kCmdNewFromSelection, paste}},
         {"a selection", [&] { SelectPartial(document, 0); return document; },
          {cut, copy, clear, kCmdSlice, kCmdFrequencyFlip, kCmdNewFromSelection, kCmdShowAverageFrequencies},
-         {paste, kCmdJoin, kCmdFixSelectionGaps, kCmdTimeReverse, kCmdInsert}},
+         {paste, kCmdInsert}},
         {"dirty, never saved", [&] { document->SetDirty(true); return document; }, {save}, {revert}},
         {"dirty with its own file", [&] { document->mSavePath = "/tmp/piece.sdif"; return document; },
          {save, revert}, {}},
@@ -396,8 +380,8 @@ TEST_F(KoEditingTest, ASavedEditReadsBackAsTheSamePartials)
 {
     KoDocument* document = DocumentWithPartials();
     SelectPartial(document, 2);
-    wxTEST_DIALOG(ASSERT_TRUE(Command(document, kCmdTranspose)), AnswerAmount(wxID_OK, "7"));
-    wxTEST_DIALOG(ASSERT_TRUE(Command(document, kCmdTimeOffset)), AnswerAmount(wxID_OK, "0.25"));
+    wxTEST_DIALOG(ASSERT_TRUE(Command(document, kCmdTranspose)), KoAnswerAmount(wxID_OK, "7"));
+    wxTEST_DIALOG(ASSERT_TRUE(Command(document, kCmdTimeOffset)), KoAnswerAmount(wxID_OK, "0.25"));
     const std::string path = mTemp.File("edited.sdif");
     Answer(path);
     ASSERT_TRUE(Command(document, kCmdSave));

@@ -7,9 +7,11 @@
 #include "KoDragExpectations.h"
 #include "KoModelFixtures.h"
 
+#include "view/KoScroller.h"
 #include "view/KoToolModel.h"
 #include "view/KoView.h"
 
+#include <wx/scrolbar.h>
 #include <wx/uiaction.h>
 
 #include <cmath>
@@ -101,6 +103,50 @@ TEST_F(KoMouseToolsTest, EachDragToolChangesTheSelectionAsItsTransformAndCtrlZRe
         Press('z', wxMOD_CONTROL);
         EXPECT_EQ(Snapshot(set), before) << "one undo takes the whole drag back";
     }
+}
+
+// The Move Display tool drags the canvas along with the mouse, as the
+// scroll bars move it, and leaves the partials and the selection alone.
+TEST_F(KoMouseToolsTest, MoveDisplayDragsTheVisibleAreaAndNotTheData)
+{
+    KoDocument* document = ShownDocument();
+    Ko_ParSet& set = *document->Partials();
+    SelectPartial(document, 0);
+    KoView* view = document->mView;
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(Command(document, kCmdZoomIn));
+    const SetSnapshot before = Snapshot(set);
+    int x0 = 0, y0 = 0;
+    view->GetViewScroll(&x0, &y0);
+    ASSERT_GE(y0, 60) << "room to scroll up";
+
+    // A key first, as the other drag tests press one: without it the first
+    // simulated pointer move under Xvfb reaches no window.
+    Press('a');
+    ASSERT_TRUE(KoToolModel::CanChoose(KoToolModel::kMoveDisplayTool));
+    KoToolModel::DoSetTool(KoToolModel::kMoveDisplayTool, false);
+    const wxPoint from(300, 200);
+    // The canvas follows the mouse left and down: later times, higher
+    // frequencies come into view.
+    // (The view moves under the mouse: the positions its events report are
+    // not waited for, as Drag does.)
+    MoveTo(view, from);
+    mUser.MouseDown();
+    ASSERT_TRUE(KoYieldUntil([&] { return view->IsDragging(); }));
+    for (int i = 1; i <= 4; ++i) {
+        mUser.MouseMove(view->ClientToScreen(from + wxPoint(-30, 15) * i));
+        KoYieldFor(std::chrono::milliseconds(30));
+    }
+    mUser.MouseUp();
+    ASSERT_TRUE(KoYieldUntil([&] { return !view->IsDragging(); }));
+    int x1 = 0, y1 = 0;
+    view->GetViewScroll(&x1, &y1);
+    EXPECT_EQ(x1, x0 + 120);
+    EXPECT_EQ(y1, y0 - 60);
+    EXPECT_EQ(document->mHScrollBar->GetThumbPosition(), x1);
+    EXPECT_EQ(Snapshot(set), before);
+    EXPECT_FALSE(document->IsDirty());
+    EXPECT_FALSE(document->UndoManager()->UndoAvailable());
 }
 
 }

@@ -7,6 +7,7 @@
 
 #include "app/KoCommandIds.h"
 #include "app/KoTransportLogic.h"
+#include "document/KoCommandRules.h"
 #include "document/KoPlaybackLogic.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,15 @@ TEST(KoSpeedTimeStretch, TheSubmenuTable)
     // A transport window speed between the menu's: no item is checked.
     for (const float timeStretch : {4.5f, 1.0f / 8.0f, 1.0001f, 0.0f})
         EXPECT_EQ(KoCheckedSpeedCommand(timeStretch), 0) << timeStretch;
+}
+
+// Exactly one item of the Speed submenu is checked: a listed speed's, or
+// Other... for any other speed.
+TEST(KoCheckedSpeedCommand, AgreesWithTheOtherSpeedItem)
+{
+    for (const float timeStretch : {1.0f, 0.5f, 2.0f, 4.0f, 8.0f, 1.0f / 3.0f, 1.0f / 8.0f, 1.0001f, 3.0f, 0.0f,
+                                    1.0f / 0.3f, 1.0f + 1e-7f})
+        EXPECT_EQ(KoCheckedSpeedCommand(timeStretch) == 0, KoIsOtherSpeed(1.0 / double(timeStretch))) << timeStretch;
 }
 
 TEST(KoProposeSynthOutput, TheLastOutputElseTheTitleAsAiff)

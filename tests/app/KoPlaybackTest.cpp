@@ -190,6 +190,26 @@ TEST_F(KoCapturedPlaybackTest, HalfSpeedWhilePlayingDoublesWhatIsLeft)
     EXPECT_LT(second, size_t(2.0 * 44100 / kHop));
 }
 
+// Other... at 3x: the document plays in a third of its time.
+TEST_F(KoCapturedPlaybackTest, OtherSpeedAtThreeTimesPlaysThreeTimesFaster)
+{
+    // One second at 440 Hz, then two at 1320 Hz.
+    KoDocument* document = DocumentWith({{440, 0, 1}, {1320, 1, 3}});
+    wxTEST_DIALOG(ASSERT_TRUE(Command(document, kCmdSpeedOther)), KoAnswerAmount(wxID_OK, "3"));
+    EXPECT_FLOAT_EQ(gSynthControl->mTimeStretch, 1.0f / 3);
+    mCapture->ReadFreely();
+    document->DoSynthRT(false, false);
+    const std::vector<float> played = PlayedToTheEnd();
+
+    size_t end = played.size() / 2;
+    while (end > 0 && played[2 * (end - 1)] == 0.0f)
+        --end;
+    EXPECT_NEAR(double(end) / kHop, 3.0 / 3 * 44100 / kHop, 3) << "blocks of sound";
+    // The first third of a second is the 440 Hz partial, the rest 1320 Hz.
+    EXPECT_GT(ToneAmplitude(played.data(), 2, 1000, 12000, 440, 44100), 0.2);
+    EXPECT_GT(ToneAmplitude(played.data(), 2, 17000, 40000, 1320, 44100), 0.2);
+}
+
 // Synthesize To File while the document plays: playback stops, and the file
 // holds every block (the renderer and the audio thread never take turns at
 // the set's lock).

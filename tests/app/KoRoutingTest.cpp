@@ -21,8 +21,7 @@ TEST_F(KoAppTest, CommandsWithoutHandlerChangeNothing)
 {
     KoDocument* document = NewDocument();
     const wxString title = document->GetTitle();
-    const int unbound[] = {7, 9, 10, 12, 13, 14, 15, 18, 19, 21, 29,
-                           30, 38, 39, 40, 60, 61, 62, 65, 66, 67, 68, 69};
+    const int unbound[] = {7, 14, 15, 18, 19, 39, 40, 61, 62, 66, 68, 69};
     for (int id : unbound)
         EXPECT_FALSE(Command(document, id)) << "command " << id;
     EXPECT_EQ(Documents().size(), 1u);
@@ -37,8 +36,11 @@ TEST_F(KoAppTest, CommandsWithoutHandlerChangeNothing)
 TEST_F(KoAppTest, CommandsWithSlotsReachAHandler)
 {
     KoDocument* document = NewDocument();
-    std::vector<int> slots = {5007, 5008, 5030, 5031, 5032, 5033, 5036, 11, 17, 20, 22, 41,
-                              56, 57, 58, 59, 63, 64, 70, 71, 72, 73};
+    // (Other..., Transposition... and Set View Range... ask even in an empty
+    // document, and Insert inserts whatever the clipboard holds; their own
+    // tests try them.)
+    std::vector<int> slots = {5007, 5008, 5030, 5031, 5032, 5033, 5036, 10, 11, 12, 13, 17, 20, 21, 22, 41,
+                              56, 57, 58, 59, 60, 63, 64, 65, 67, 70, 71, 72, 73};
     for (int id = 23; id <= 28; ++id)
         slots.push_back(id);
     for (int id = 31; id <= 37; ++id)

@@ -148,7 +148,7 @@ protected:
     wxUIActionSimulator mouse;
 };
 
-TEST_F(KoToolWindowTest, FifteenButtonsInTheGridFourDisabledWithTooltips)
+TEST_F(KoToolWindowTest, FifteenButtonsInTheGridThreeDisabledWithTooltips)
 {
     EXPECT_EQ(KoFloatingWindows::sToolWindow, palette);
     EXPECT_EQ(palette->GetClientSize(), wxSize(64, 240));
@@ -169,7 +169,7 @@ TEST_F(KoToolWindowTest, FifteenButtonsInTheGridFourDisabledWithTooltips)
         EXPECT_TRUE(ShowsPicture(palette, tool.id, tool.id == KoToolModel::kSelectTool));
     }
     EXPECT_EQ(buttons, 15);
-    EXPECT_EQ(disabled, 4);
+    EXPECT_EQ(disabled, 3);
     EXPECT_TRUE(LooksLit(palette, KoToolModel::kSelectTool));
     EXPECT_FALSE(LooksLit(palette, KoToolModel::kLassoTool));
 }
@@ -193,7 +193,7 @@ TEST_F(KoToolWindowTest, AClickChoosesTheToolHighlightsItAndShowsItsHelp)
 
 TEST_F(KoToolWindowTest, ADisabledToolCannotBeChosen)
 {
-    Click(mouse, CentreOf(KoToolModel::kMoveDisplayTool));
+    Click(mouse, CentreOf(KoToolModel::kDrawTool));
     KoYieldFor(std::chrono::milliseconds(100));
     KoToolModel::DoSetTool(KoToolModel::kDrawTool, true);
     KoToolModel::DoSetTool(KoToolModel::kBrushTool, false);

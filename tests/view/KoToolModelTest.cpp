@@ -21,7 +21,7 @@ struct ExpectedTool {
 // The palette from top to bottom, left column first in each row.
 const ExpectedTool kExpected[] = {
     {2200, 0, 0, "Select Partial", 'A', true},
-    {2211, 1, 0, "Move Display", 0, false},
+    {2211, 1, 0, "Move Display", 0, true},
     {2201, 0, 1, "Time Region Selection + Playback Marker", 'I', true},
     {2210, 1, 1, "Frequency Region Selection", 0, true},
     {2202, 0, 2, "Rectangular Selection", 'C', true},

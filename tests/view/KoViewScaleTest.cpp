@@ -136,6 +136,31 @@ TEST(KoViewScale, RepeatedZoomEndsAndResetRestoresTheDefaults)
     EXPECT_LE(scale.mPixelsPerHz, 0.035f);
 }
 
+// Set View Range's scales: held within the zoom limits; an unusable value
+// leaves its axis alone.
+TEST(KoViewScale, SetScalesHoldsTheZoomLimits)
+{
+    const struct {
+        float perSecond, perHz;
+        bool changed;
+        float afterPerSecond, afterPerHz;
+    } cases[] = {
+        {400, 0.5f, true, 400, 0.5f},
+        {200, 0.25f, false, 200, 0.25f},
+        {1e6f, 100, true, 32768, 25},
+        {1, 0.001f, true, 8, 0.035f},
+        {0, -1, false, 200, 0.25f},
+        {HUGE_VALF, NAN, false, 200, 0.25f},
+        {NAN, 2, true, 200, 2},
+    };
+    for (const auto& c : cases) {
+        KoViewScale scale;
+        EXPECT_EQ(scale.SetScales(c.perSecond, c.perHz), c.changed) << c.perSecond << " " << c.perHz;
+        EXPECT_FLOAT_EQ(scale.mPixelsPerSecond, c.afterPerSecond) << c.perSecond;
+        EXPECT_FLOAT_EQ(scale.mPixelsPerHz, c.afterPerHz) << c.perHz;
+    }
+}
+
 TEST(KoViewScale, CanvasGrowsAtOnceButShrinksOnlyBelowNinetyPercent)
 {
     struct Case {
