@@ -13,7 +13,9 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-std::optional<double> ParseFiniteNumber(const std::string& text)
+}
+
+std::optional<double> KoParseFiniteNumber(const std::string& text)
 {
     const char* first = text.data();
     const char* last = first + text.size();
@@ -31,9 +33,11 @@ std::optional<double> ParseFiniteNumber(const std::string& text)
     return value;
 }
 
+namespace {
+
 std::optional<double> ParseNonNegative(const std::string& text)
 {
-    const std::optional<double> value = ParseFiniteNumber(text);
+    const std::optional<double> value = KoParseFiniteNumber(text);
     if (value && *value >= 0)
         return value;
     return std::nullopt;
@@ -57,7 +61,7 @@ const KoViewRangeField kViewRangeFields[4] = {
 
 std::optional<double> KoAcceptAmount(const KoAmountRule& rule, const std::string& text)
 {
-    const std::optional<double> value = ParseFiniteNumber(text);
+    const std::optional<double> value = KoParseFiniteNumber(text);
     if (!value || *value < rule.low || *value > rule.high || (rule.lowExcluded && *value == rule.low))
         return std::nullopt;
     return value;

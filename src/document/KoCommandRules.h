@@ -31,6 +31,10 @@ extern const KoAmountRule kOtherSpeedRule;
 // Transposition...: the playback transposition, -24 to 24 semitones.
 extern const KoAmountRule kTranspositionRule;
 
+// The whole text (blanks around it allowed) as one finite decimal number,
+// read the same whatever the locale; nothing for any other text.
+std::optional<double> KoParseFiniteNumber(const std::string& text);
+
 // The number of an accepted text; nothing for any other text.
 std::optional<double> KoAcceptAmount(const KoAmountRule& rule, const std::string& text);
 

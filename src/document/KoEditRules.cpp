@@ -1,8 +1,8 @@
 #include "document/KoEditRules.h"
 
 #include "app/KoCommandIds.h"
+#include "document/KoCommandRules.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -15,28 +15,13 @@ const KoAmountDialogSpec kAmountDialogs[] = {
     {kCmdFrequencyShift, "Frequency Shift", "Shift amount: ", "Hz", "100.00"},
 };
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The whole text as a finite single-precision number. from_chars reads the
-// same digits whatever the locale and takes no sign of its own after a '+'.
+// The whole text as a finite single-precision number.
 bool ParseFiniteNumber(const std::string& text, float& value)
 {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    while (first < last && IsBlank(*first))
-        ++first;
-    while (last > first && IsBlank(last[-1]))
-        --last;
-    if (first < last && *first == '+' && last - first > 1 && first[1] != '-')
-        ++first;
-    double number = 0;
-    const auto [end, error] = std::from_chars(first, last, number);
-    if (error != std::errc() || end != last || first == last)
+    const std::optional<double> number = KoParseFiniteNumber(text);
+    if (!number)
         return false;
-    value = float(number);
+    value = float(*number);
     return std::isfinite(value);
 }
 
