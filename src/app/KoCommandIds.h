@@ -80,8 +80,8 @@ enum KoCommandId : int {
     kCmdWindowFirst = 512,  // Window-menu entry i of the document list is 512 + i
     kCmdWindowLast = 1023,
 
-    kCmdToolFirst = 2200,  // tools; only 2200 to 2209 are bound in document frames
-    kCmdToolLastBound = 2209,
+    kCmdToolFirst = 2200,  // tools; 2210 and 2211 have no key in document frames
+    kCmdToolLastBound = 2214,
     kCmdToolLast = 2214,
 
     kCmdExportFormatSDIF = 7000,

@@ -219,6 +219,9 @@ const std::vector<KoAcceleratorSpec>& KoAcceleratorSpecs()
         {wxACCEL_NORMAL, 'l', kCmdToolFirst + 7},
         {wxACCEL_NORMAL, 'e', kCmdToolFirst + 8},
         {wxACCEL_NORMAL, 'b', kCmdToolFirst + 9},
+        {wxACCEL_NORMAL, 'd', kCmdToolFirst + 12},
+        {wxACCEL_NORMAL, 'r', kCmdToolFirst + 13},
+        {wxACCEL_NORMAL, 'g', kCmdToolFirst + 14},
     };
     return accelerators;
 }

@@ -241,6 +241,7 @@ public:
     void OnTimeReverse(wxCommandEvent& event);
     void OnFrequencySmooth(wxCommandEvent& event);
     void OnFlattenAmplitude(wxCommandEvent& event);
+    void OnGeneratePartials(wxCommandEvent& event);
 
     // Playback and synthesis commands (menu Sound).
     void OnSynthRT(wxCommandEvent& event);

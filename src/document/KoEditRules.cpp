@@ -92,6 +92,7 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdFrequencyFlip:  // works on a selection only
     case kCmdJoin:
     case kCmdFixSelectionGaps:
+    case kCmdGeneratePartials:
         return when(state.selection);
     case kCmdSaveCopy:
     case kCmdImportFrom:
@@ -148,7 +149,6 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdFrequencyWarp:
     case kCmdFrequencyModulate:
     case kCmdApplyEnvelope:
-    case kCmdGeneratePartials:
         return KoEnabling::kDisable;
     default:
         return KoEnabling::kLeave;

@@ -8,7 +8,8 @@ namespace {
 
 // Modifier keys as on Linux: Shift adds to a selection, Ctrl removes from it,
 // Alt takes whole partials; Alt also stretches the whole time region, scrubs
-// at another pitch and lowers the brush's amplitude.
+// at another pitch and lowers the brush's amplitude; Shift draws a
+// horizontal line.
 const std::array<KoToolInfo, KoToolModel::kToolCount> kTools = {{
     {2200, 0, 0, "Select Partial",
      "Click to select entire partials or click and drag to move individual breakpoints. Hold down Shift to extend "
@@ -46,11 +47,14 @@ const std::array<KoToolInfo, KoToolModel::kToolCount> kTools = {{
      "During playback, click and drag to scrub the playback through the sound. Hold down Alt to change the pitch "
      "with the height of the mouse.",
      "scrub", "scrubhilite", 'B', true},
-    {2212, 0, 6, "Draw Partial", "Click and drag to draw a new partial.", "pencil", "pencilhilite", 0, false},
-    {2213, 1, 6, "", "Click on a partial to reshape existing breakpoints.", "reshape", "reshapehilite", 0, false},
+    {2212, 0, 6, "Draw Partial",
+     "Click and drag to draw a new partial. Hold down Shift to keep the frequency of the click. Key: D.", "pencil",
+     "pencilhilite", 'D', true},
+    {2213, 1, 6, "", "Click on a partial to reshape existing breakpoints. Key: R.", "reshape", "reshapehilite", 'R',
+     true},
     {2214, 0, 7, "",
-     "Click and drag over breakpoints to increase amplitude. Hold down Alt to decrease amplitude.", "brush",
-     "brushhilite", 0, false},
+     "Click and drag over breakpoints to increase amplitude. Hold down Alt to decrease amplitude. Key: G.", "brush",
+     "brushhilite", 'G', true},
 }};
 
 }

@@ -2,6 +2,7 @@
 
 #include "model/Ko_ParSet.h"
 #include "view/KoDataDrag.h"
+#include "view/KoDrawingDrag.h"
 #include "view/KoPlaybackCursor.h"
 #include "view/KoScroller.h"
 #include "view/KoViewDocument.h"
@@ -138,6 +139,9 @@ void KoView::SetPartials(Ko_ParSet* set)
     if (mDrag)
         mDrag->Abandon();
     mDrag.reset();
+    if (mDrawing)
+        mDrawing->Abandon();
+    mDrawing.reset();
     if (HasCapture())
         ReleaseMouse();
     mDragMode = 0;
@@ -312,6 +316,7 @@ void KoView::DrawVisiblePartials(wxDC& dc)
     const KoPixelRect shown = KoComposeMarks(mLayer.Pixels(), ToPixelRect(box), marks, mComposed);
     BlitPixels(dc, mComposed, shown.left, shown.top, mComposed.Bounds());
     DrawTempLasso(dc, scrollX, scrollY);
+    DrawBrushOutline(dc);
 }
 
 int KoView::MarkerColumn(int scrollX) const

@@ -18,6 +18,7 @@
 #include <vector>
 
 class KoDataDrag;
+class KoDrawingDrag;
 class KoScroller;
 class KoViewDocument;
 class Ko_ParSet;
@@ -207,6 +208,13 @@ private:
     // The drag step of one idle event; true when it scrolled.
     bool ContinueDrag();
     void FinishDataDrag();
+    // The drawing tools (KoViewDrawing.cpp).
+    void StartDrawing(const wxMouseEvent& event);
+    bool HandleDragDrawing(int vx, int vy, const KoScrollStep& scroll);
+    void FinishDrawing();
+    // The amplitude brush's outline around the mouse, while that tool is current.
+    void DrawBrushOutline(wxDC& dc);
+    void MoveBrushOutline(int x, int y);
     bool MoveDisplay(int x, int y);
     void SetScrubPitch(int y);
     // The lasso (KoViewRegion.cpp).
@@ -228,6 +236,8 @@ private:
     KoSelectMode mSelectMode = KoSelectMode::kReplace;  // of the rubber band in progress
     bool mWholeSelection = false;                       // the rubber band takes whole partials
     std::unique_ptr<KoDataDrag> mDrag;     // the data drag in progress
+    std::unique_ptr<KoDrawingDrag> mDrawing;  // the drawing-tool drag in progress
+    wxRect mBrushOutline;                  // client rect of the brush outline drawn; empty for none
     wxRect mSelectionRect;                 // rubber band, virtual pixels
     std::vector<wxPoint> mLassoPoints;     // lasso, relative to the anchor
     KoScroller* mScroller = nullptr;       // parent, when it is a scroller; not owned

@@ -8,6 +8,7 @@
 #include "base/KoLog.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoDataDrag.h"
+#include "view/KoDrawingDrag.h"
 #include "view/KoHitTest.h"
 #include "view/KoPlaybackCursor.h"
 #include "view/KoToolCursors.h"
@@ -20,7 +21,7 @@ namespace {
 bool StartsDrag(int tool)
 {
     return (tool >= KoToolModel::kSelectTool && tool <= KoToolModel::kFreqSelectTool)
-        || tool == KoToolModel::kMoveDisplayTool;
+        || tool == KoToolModel::kMoveDisplayTool || KoIsDrawingTool(tool);
 }
 
 bool IsRubberBandTool(int tool)
@@ -37,6 +38,7 @@ void KoView::OnMouse(wxMouseEvent& event)
     mLastMouseY = event.GetY();
     if (event.Dragging() && mDragMode == KoToolModel::kScrubTool && event.AltDown())
         SetScrubPitch(event.GetY());
+    MoveBrushOutline(event.Leaving() ? -1 : event.GetX(), event.GetY());
     if (event.ButtonUp()) {
         // Only the button that started the drag ends it.
         if (mDragMode != 0 && event.GetButton() == mDragButton)
@@ -107,6 +109,11 @@ void KoView::StartDrag(const wxMouseEvent& event)
         break;
     case KoToolModel::kMoveDisplayTool:
         break;
+    case KoToolModel::kDrawTool:
+    case KoToolModel::kReshapeTool:
+    case KoToolModel::kBrushTool:
+        StartDrawing(event);
+        break;
     default:  // the transforms, 2204 to 2208; Alt makes the stretch ripple
         mDataDrag = true;
         if (mParSet && mDocument)
@@ -144,6 +151,8 @@ void KoView::FinishDrag(int x, int y)
             cursor->SetScrubTime(-1);
     } else if (mDrag) {
         FinishDataDrag();
+    } else if (mDrawing) {
+        FinishDrawing();
     }
     if (HasCapture())
         ReleaseMouse();
@@ -204,6 +213,8 @@ bool KoView::HandleDragData(int x, int y)
         return false;
     if (mDragMode == KoToolModel::kLassoTool)
         return HandleDragLasso(x, y, scroll);
+    if (mDrawing)
+        return HandleDragDrawing(vx, vy, scroll);
 
     bool scrolled = false;
     if (mDrag && mParSet) {

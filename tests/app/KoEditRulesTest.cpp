@@ -121,7 +121,7 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
         std::vector<Condition> needs;
     } table[] = {
         {{kCmdNewFromSelection, kCmdCut, kCmdCopy, kCmdClear, kCmdSlice, kCmdShowAverageFrequencies,
-          kCmdFrequencyFlip, kCmdJoin, kCmdFixSelectionGaps},
+          kCmdFrequencyFlip, kCmdJoin, kCmdFixSelectionGaps, kCmdGeneratePartials},
          {&KoCommandState::selection}},
         {{kCmdSaveCopy, kCmdImportFrom, kCmdImport, kCmdExport, kCmdExportAs, kCmdExportCopyAs, kCmdExportFormatSDIF,
           kCmdExportFormatATS, kCmdExportFormatOMText, kCmdExportOptions, kCmdCloseAll, kCmdSaveAs, kCmdSetViewRange},
@@ -171,7 +171,7 @@ TEST(KoCommandEnabling, CommandsWithoutBehaviourAreDisabledAndOthersLeftAlone)
     everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
     everything.clipboardHasParset = true;
     for (int command :
-         {kCmdGeneratePartials, kCmdSelectHarmonics, kCmdSelectByRule, kCmdExtractEnvelope, kCmdMorph,
+         {kCmdSelectHarmonics, kCmdSelectByRule, kCmdExtractEnvelope, kCmdMorph,
           kCmdSetAmplitudeRange, kCmdShowFundamental, kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencyModulate,
           kCmdApplyEnvelope})
         EXPECT_EQ(KoCommandEnabling(command, everything), KoEnabling::kDisable) << command;

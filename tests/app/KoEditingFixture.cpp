@@ -2,6 +2,8 @@
 
 #include "KoModelFixtures.h"
 
+#include "app/KoAnalyzeDialog.h"
+#include "app/KoApp.h"
 #include "model/KoParSetEdit.h"
 #include "view/KoScroller.h"
 #include "view/KoView.h"
@@ -15,6 +17,34 @@
 #include <sys/wait.h>
 
 extern char** environ;
+
+void KoMoveMouseTo(wxUIActionSimulator& user, KoView* view, const wxPoint& p)
+{
+    user.MouseMove(view->ClientToScreen(p));
+    ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == p.x && view->GetLastMouseY() == p.y; }));
+    KoYieldFor(std::chrono::milliseconds(10));
+}
+
+void KoDragMouse(wxUIActionSimulator& user, KoView* view, const wxPoint& from, const wxPoint& to, int steps)
+{
+    KoMoveMouseTo(user, view, from);
+    user.MouseDown();
+    ASSERT_TRUE(KoYieldUntil([&] { return view->IsDragging(); }));
+    for (int i = 1; i <= steps; ++i)
+        KoMoveMouseTo(user, view, from + (to - from) * i / steps);
+    user.MouseUp();
+    ASSERT_TRUE(KoYieldUntil([&] { return !view->IsDragging(); }));
+    KoYieldFor(std::chrono::milliseconds(10));
+}
+
+KoDocument* KoEditingTest::AnalysedChord()
+{
+    const wxString path = wxString::FromUTF8(std::string(KORVO_EXAMPLES_DIR) + "/chord.wav");
+    bool analysed = false;
+    wxTEST_DIALOG(analysed = KoApp::DoAnalyzeDialog(&path), KoExpectDialog<KoAnalyzeDialog>(wxID_OK));
+    EXPECT_TRUE(analysed);
+    return analysed ? Documents().back() : nullptr;
+}
 
 std::unique_ptr<Ko_ParSet> KoEditingTest::ThreePartials()
 {

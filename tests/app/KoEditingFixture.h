@@ -24,6 +24,9 @@ protected:
     // its view.
     KoDocument* ShownDocument();
 
+    // A document of the partials the analysis finds in the example chord.
+    KoDocument* AnalysedChord();
+
     // Selects every point of partial i (the others keep their selection).
     static void SelectPartial(KoDocument* document, int32_t i);
 
@@ -36,6 +39,14 @@ protected:
 
     wxUIActionSimulator mUser;
 };
+
+class KoView;
+
+// The mouse of a user over a partial view: moved to client point p and seen
+// by the view's idle step; pressed at `from`, moved to `to` in `steps`
+// equal moves and released, each seen by the view.
+void KoMoveMouseTo(wxUIActionSimulator& user, KoView* view, const wxPoint& p);
+void KoDragMouse(wxUIActionSimulator& user, KoView* view, const wxPoint& from, const wxPoint& to, int steps);
 
 // Another program that owns the clipboard, offering one target with the
 // given bytes until it is killed or loses the clipboard.

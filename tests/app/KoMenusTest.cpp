@@ -224,6 +224,7 @@ TEST_F(KoAppTest, MenusAppendTheAcceleratorsInOrder)
         {wxACCEL_NORMAL, 'a', 2200},     {wxACCEL_NORMAL, 'i', 2201},   {wxACCEL_NORMAL, 'c', 2202},
         {wxACCEL_NORMAL, 'h', 2204},     {wxACCEL_NORMAL, 't', 2205},   {wxACCEL_NORMAL, 'm', 2206},
         {wxACCEL_NORMAL, 'l', 2207},     {wxACCEL_NORMAL, 'e', 2208},   {wxACCEL_NORMAL, 'b', 2209},
+        {wxACCEL_NORMAL, 'd', 2212},     {wxACCEL_NORMAL, 'r', 2213},   {wxACCEL_NORMAL, 'g', 2214},
     };
     wxMenu* windowMenu = nullptr;
     std::vector<wxAcceleratorEntry> accelerators{wxAcceleratorEntry(wxACCEL_CTRL, 'Q', 1)};

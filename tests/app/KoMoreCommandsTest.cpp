@@ -41,16 +41,6 @@ protected:
         KoEditingTest::TearDown();
     }
 
-    // A document of the partials the analysis finds in the example chord.
-    KoDocument* AnalysedChord()
-    {
-        const wxString path = wxString::FromUTF8(std::string(KORVO_EXAMPLES_DIR) + "/chord.wav");
-        bool analysed = false;
-        wxTEST_DIALOG(analysed = KoApp::DoAnalyzeDialog(&path), KoExpectDialog<KoAnalyzeDialog>(wxID_OK));
-        EXPECT_TRUE(analysed);
-        return analysed ? Documents().back() : nullptr;
-    }
-
     static void Deselect(Ko_ParSet& set)
     {
         set.SelectNone();
@@ -264,11 +254,11 @@ TEST_F(KoMoreCommandsTest, EnabledByTheirNeighboursRules)
     KoDocument* document = DocumentWithPartials();
     const std::vector<int> onPartials = {kCmdSplit, kCmdTimeReverse, kCmdFrequencySmooth, kCmdFlattenAmplitude,
                                          kCmdSynthNewFile};
-    const std::vector<int> onSelection = {kCmdJoin, kCmdFixSelectionGaps};
+    const std::vector<int> onSelection = {kCmdJoin, kCmdFixSelectionGaps, kCmdGeneratePartials};
     const std::vector<int> always = {kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange};
     const std::vector<int> never = {kCmdSelectByRule, kCmdExtractEnvelope, kCmdMorph, kCmdTimeWarp,
                                     kCmdFrequencyWarp, kCmdFrequencyModulate, kCmdApplyEnvelope,
-                                    kCmdGeneratePartials, kCmdSelectHarmonics, kCmdShowFundamental,
+                                    kCmdSelectHarmonics, kCmdShowFundamental,
                                     kCmdSetAmplitudeRange};
     const auto expect = [](KoDocument* d, const std::vector<int>& ids, bool enabled, const char* state) {
         d->DoEnableDisableUI();

@@ -33,24 +33,10 @@ protected:
         return wxPoint(view->Scale().VirtualXOfTime(seconds) - x, view->Scale().VirtualYOfFreq(hz) - y);
     }
 
-    // Moves the mouse to client p of the view and lets its idle step see it.
-    void MoveTo(KoView* view, const wxPoint& p)
-    {
-        mUser.MouseMove(view->ClientToScreen(p));
-        ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == p.x && view->GetLastMouseY() == p.y; }));
-        KoYieldFor(std::chrono::milliseconds(10));
-    }
-
+    void MoveTo(KoView* view, const wxPoint& p) { KoMoveMouseTo(mUser, view, p); }
     void Drag(KoView* view, const wxPoint& from, const wxPoint& to, int steps)
     {
-        MoveTo(view, from);
-        mUser.MouseDown();
-        ASSERT_TRUE(KoYieldUntil([&] { return view->IsDragging(); }));
-        for (int i = 1; i <= steps; ++i)
-            MoveTo(view, from + (to - from) * i / steps);
-        mUser.MouseUp();
-        ASSERT_TRUE(KoYieldUntil([&] { return !view->IsDragging(); }));
-        KoYieldFor(std::chrono::milliseconds(10));
+        KoDragMouse(mUser, view, from, to, steps);
     }
 };
 

@@ -148,7 +148,7 @@ protected:
     wxUIActionSimulator mouse;
 };
 
-TEST_F(KoToolWindowTest, FifteenButtonsInTheGridThreeDisabledWithTooltips)
+TEST_F(KoToolWindowTest, FifteenButtonsInTheGridAllEnabledWithTooltips)
 {
     EXPECT_EQ(KoFloatingWindows::sToolWindow, palette);
     EXPECT_EQ(palette->GetClientSize(), wxSize(64, 240));
@@ -169,7 +169,7 @@ TEST_F(KoToolWindowTest, FifteenButtonsInTheGridThreeDisabledWithTooltips)
         EXPECT_TRUE(ShowsPicture(palette, tool.id, tool.id == KoToolModel::kSelectTool));
     }
     EXPECT_EQ(buttons, 15);
-    EXPECT_EQ(disabled, 3);
+    EXPECT_EQ(disabled, 0);
     EXPECT_TRUE(LooksLit(palette, KoToolModel::kSelectTool));
     EXPECT_FALSE(LooksLit(palette, KoToolModel::kLassoTool));
 }
@@ -191,14 +191,18 @@ TEST_F(KoToolWindowTest, AClickChoosesTheToolHighlightsItAndShowsItsHelp)
     EXPECT_EQ(texts.size(), 1u);
 }
 
-TEST_F(KoToolWindowTest, ADisabledToolCannotBeChosen)
+TEST_F(KoToolWindowTest, TheDrawingToolsCanBeChosenAndNothingElse)
 {
-    Click(mouse, CentreOf(KoToolModel::kDrawTool));
-    KoYieldFor(std::chrono::milliseconds(100));
-    KoToolModel::DoSetTool(KoToolModel::kDrawTool, true);
+    ClickTool(KoToolModel::kDrawTool);
+    EXPECT_EQ(KoToolModel::CurrentTool, KoToolModel::kDrawTool);
+    EXPECT_EQ(texts, std::vector<std::string>{KoToolModel::Find(KoToolModel::kDrawTool)->help});
     KoToolModel::DoSetTool(KoToolModel::kBrushTool, false);
-    EXPECT_EQ(KoToolModel::CurrentTool, KoToolModel::kSelectTool);
-    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(KoToolModel::CurrentTool, KoToolModel::kBrushTool);
+    // An identifier that is no tool changes nothing.
+    KoToolModel::DoSetTool(KoToolModel::kLastTool + 1, true);
+    KoToolModel::DoSetTool(KoToolModel::kFirstTool - 1, false);
+    EXPECT_EQ(KoToolModel::CurrentTool, KoToolModel::kBrushTool);
+    EXPECT_EQ(texts.size(), 1u);
 }
 
 TEST_F(KoToolWindowTest, ThePaletteAnswersAIAndCOnly)

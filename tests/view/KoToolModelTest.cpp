@@ -32,9 +32,9 @@ const ExpectedTool kExpected[] = {
     {2207, 1, 4, "Time Offset", 'L', true},
     {2208, 0, 5, "Time Stretch", 'E', true},
     {2209, 1, 5, "Playback Scrub", 'B', true},
-    {2212, 0, 6, "Draw Partial", 0, false},
-    {2213, 1, 6, "", 0, false},
-    {2214, 0, 7, "", 0, false},
+    {2212, 0, 6, "Draw Partial", 'D', true},
+    {2213, 1, 6, "", 'R', true},
+    {2214, 0, 7, "", 'G', true},
 };
 
 TEST(KoToolTable, IdentifiersPlacesNamesKeysAndEnabling)
