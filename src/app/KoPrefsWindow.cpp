@@ -3,6 +3,7 @@
 #include "app/KoCommandIds.h"
 #include "analysis/KoWorkerPool.h"
 #include "synth/SynthModel.h"
+#include "view/KoDrawingDrag.h"
 
 #include <wx/button.h>
 #include <wx/config.h>
@@ -14,6 +15,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -97,6 +99,8 @@ KoPrefsWindow::KoPrefsWindow()
     analysis->SetSizer(analysisSizer);
     notebook->AddPage(analysis, "Analysis");
 
+    AddDrawingPage(notebook);
+
     column->AddSpacer(16);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(this, kButtonCancel, "Cancel"), 0, wxRIGHT, 12);
@@ -110,8 +114,42 @@ KoPrefsWindow::KoPrefsWindow()
     Move(GetPosition().x, GetPosition().y + 80);
 }
 
+void KoPrefsWindow::AddDrawingPage(wxNotebook* notebook)
+{
+    const KoDrawSettings now = KoLoadDrawSettings();
+    auto* drawing = new wxPanel(notebook);
+    auto* fields = new wxFlexGridSizer(3, 8, 12);
+    auto addField = [&](const char* label, const char* name, int lowest, int highest, float value,
+                        const char* units) {
+        fields->Add(new wxStaticText(drawing, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        auto* field = new wxSpinCtrl(drawing, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                     wxSP_ARROW_KEYS, lowest, highest, int(std::lround(value)), name);
+        fields->Add(field);
+        fields->Add(new wxStaticText(drawing, wxID_ANY, units), 0, wxALIGN_CENTER_VERTICAL);
+        return field;
+    };
+    mDrawLevel = addField("Draw Partial level:", kKoDrawLevelKey, -120, 0, now.drawLevelDb, "dB");
+    mReshapeRadius = addField("Reshape radius:", kKoReshapeRadiusKey, 1, 1000, now.reshapeRadius, "pixels");
+    mBrushRadius = addField("Amplitude Brush radius:", kKoBrushRadiusKey, 1, 200, now.brushRadius, "pixels");
+    fields->Add(new wxStaticText(drawing, wxID_ANY, "Amplitude Brush step:"), 0, wxALIGN_CENTER_VERTICAL);
+    mBrushStep = new wxSpinCtrlDouble(drawing, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                      wxSP_ARROW_KEYS, 0.1, 24, now.brushStepDb, 0.1, kKoBrushStepKey);
+    fields->Add(mBrushStep);
+    fields->Add(new wxStaticText(drawing, wxID_ANY, "dB a pass"), 0, wxALIGN_CENTER_VERTICAL);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(fields, 0, wxALL, 16);
+    drawing->SetSizer(sizer);
+    notebook->AddPage(drawing, "Drawing");
+}
+
 void KoPrefsWindow::Apply()
 {
+    const KoDrawSettings drawing = KoLoadDrawSettings();
+    StoreSetting(kKoDrawLevelKey, mDrawLevel->GetValue(), std::lround(drawing.drawLevelDb));
+    StoreSetting(kKoReshapeRadiusKey, mReshapeRadius->GetValue(), std::lround(drawing.reshapeRadius));
+    StoreSetting(kKoBrushRadiusKey, mBrushRadius->GetValue(), std::lround(drawing.brushRadius));
+    if (std::fabs(mBrushStep->GetValue() - drawing.brushStepDb) > 1e-6)
+        wxConfigBase::Get()->Write(kKoBrushStepKey, mBrushStep->GetValue());
     StoreSetting(kAnalysisThreadsKey, mAnalysisThreads->GetValue(), long(KoPreferredAnalysisThreads()));
     StoreSetting(kMaxPartialsKey, mMaxPartials->GetValue(), KoPreferredMaxPartials());
     if (gSynthControl)

@@ -2,15 +2,19 @@
 
 #include <wx/dialog.h>
 
+class wxNotebook;
 class wxSpinCtrl;
+class wxSpinCtrlDouble;
 
-// The preferences dialog: a notebook of three pages (Display, Files,
-// Analysis) with Cancel and OK. The Analysis page holds the two settings the
+// The preferences dialog: a notebook of four pages (Display, Files,
+// Analysis, Drawing) with Cancel and OK. The Analysis page holds the two settings the
 // configuration store keeps: the number of threads an analysis uses
 // ("analysis-threads", every core by default) and the most partials
 // playback renders at once ("max-partials", 4096 by default; the quietest
 // beyond it are skipped). The one choice on the Display page matches the
 // drawing of zero-amplitude points, which is always on, and is not kept.
+// The Drawing page holds the drawing tools' settings (KoDrawSettings: the
+// level of a drawn partial, the Reshape and brush radii, the brush's step).
 // Shown modally by the Preferences command; main thread.
 class KoPrefsWindow : public wxDialog {
 public:
@@ -22,8 +26,14 @@ public:
     void Apply();
 
 private:
+    void AddDrawingPage(wxNotebook* notebook);
+
     wxSpinCtrl* mAnalysisThreads;
     wxSpinCtrl* mMaxPartials;
+    wxSpinCtrl* mDrawLevel = nullptr;      // dB
+    wxSpinCtrl* mReshapeRadius = nullptr;  // pixels
+    wxSpinCtrl* mBrushRadius = nullptr;    // pixels
+    wxSpinCtrlDouble* mBrushStep = nullptr;  // dB
 };
 
 // The stored settings, or their defaults when the configuration store has

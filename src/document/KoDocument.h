@@ -68,6 +68,7 @@ public:
     void SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset);
     Ko_ParSet* Partials() const { return mPartials.get(); }
     KoUndoManager* UndoManager() const override { return mUndoManager.get(); }
+    void DrawingEdited() override { SetDirty(true); }
 
     // The set when it has partials and a selection; otherwise null.
     Ko_ParSet* CheckSelection(bool unused = false);

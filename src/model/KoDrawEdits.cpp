@@ -96,6 +96,9 @@ void KoIndexLastPartial(Ko_ParSet& set, int32_t i)
         if (slot.empty() || slot.back() != uint32_t(i))
             slot.push_back(uint32_t(i));
     }
+    const float span = partial.UpdateMinTimeSpan(true);
+    if (span > 0 && (set.minTimeSpan <= 0 || span < set.minTimeSpan))
+        set.minTimeSpan = span;
     if (set.PartialCount() == 1) {
         set.minTime = partial.startTime;
         set.maxTime = partial.endTime;
@@ -184,12 +187,6 @@ bool KoDrawStroke::Extend(const std::vector<KoDrawnPoint>& points)
 
 void KoDrawStroke::Finish()
 {
-    if (mPartial >= 0) {
-        const float span = mSet.Partial(mPartial)->UpdateMinTimeSpan(true);
-        smLocker locker(mSet.accessLock);
-        if (span > 0 && (mSet.minTimeSpan <= 0 || span < mSet.minTimeSpan))
-            mSet.minTimeSpan = span;
-    }
     mRecording.Close();
 }
 

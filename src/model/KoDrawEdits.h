@@ -62,10 +62,10 @@ public:
     KoDrawStroke(Ko_ParSet& set, KoUndoManager* undo, float levelDb);
 
     // Appends breakpoints; each must come later than the last (others are
-    // skipped). True when the set changed.
+    // skipped). True when the set changed. The set is complete after each
+    // change: the time index, bounds and selection bounds include the partial.
     bool Extend(const std::vector<KoDrawnPoint>& points);
-    // The time index, the set's bounds and the selection's bounds up to
-    // date; the undo group closed.
+    // Closes the undo group.
     void Finish();
     void Abandon() { mRecording.Abandon(); }
 
@@ -133,6 +133,7 @@ private:
 };
 
 // Adds partial i, the set's last, to the time index's slots it covers and
-// widens the set's time bounds; a cheap stand-in for UpdateTimeSet while a
-// partial grows. The caller holds the set's access lock.
+// widens the set's time bounds and narrows its smallest point spacing to
+// include it: what UpdateTimeSet would give, without going over the other
+// partials, while a partial grows. The caller holds the set's access lock.
 void KoIndexLastPartial(Ko_ParSet& set, int32_t i);

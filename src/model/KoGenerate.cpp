@@ -204,6 +204,19 @@ KoEditResult KoGeneratePartials(Ko_ParSet& set, KoUndoManager& undo, const std::
     return KoEditResult::Done();
 }
 
+KoEditResult KoGenerateAtRolloff(Ko_ParSet& set, KoUndoManager& undo, const std::string& ratios, float dbPerOctave)
+{
+    const KoRatioList list = KoParseRatios(ratios);
+    if (!list.reason.empty())
+        return KoEditResult::Refused(list.reason);
+    if (!std::isfinite(dbPerOctave) || std::fabs(dbPerOctave) > 200)
+        return KoEditResult::Refused("The roll-off must be a number of dB per octave, such as 6.");
+    std::vector<float> levels;
+    for (const float ratio : list.ratios)
+        levels.push_back(KoRolloffLevel(ratio, dbPerOctave));
+    return KoGeneratePartials(set, undo, list.ratios, levels);
+}
+
 KoEditResult KoMakeHarmonicSet(Ko_ParSet& set, float f0, int harmonics, float duration, float rolloffDb,
                                float levelDb, float vibratoRate, float vibratoCents)
 {
@@ -235,7 +248,6 @@ KoEditResult KoMakeHarmonicSet(Ko_ParSet& set, float f0, int harmonics, float du
         const float level = levelDb + KoRolloffLevel(float(k), rolloffDb);
         set.AppendElem(KoPartialAtRatio(fundamental, 0, points, float(k), level));
     }
-    set.minTimeSpan = kHop;
     set.UpdateTimeSet();
     return KoEditResult::Done();
 }

@@ -55,6 +55,13 @@ Ko_Par* KoPartialAtRatio(const Ko_Par& source, int32_t first, int32_t end, float
 KoEditResult KoGeneratePartials(Ko_ParSet& set, KoUndoManager& undo, const std::vector<float>& ratios,
                                 const std::vector<float>& levels);
 
+// Generate Partials with the ratios written as KoParseRatios reads them and
+// a roll-off of `dbPerOctave` (KoRolloffLevel): what a command line's
+// "generate RATIOS ROLLOFF" asks for. Refused, with the sentence saying why,
+// for ratios that do not read or a roll-off that is not finite, and as
+// KoGeneratePartials refuses.
+KoEditResult KoGenerateAtRolloff(Ko_ParSet& set, KoUndoManager& undo, const std::string& ratios, float dbPerOctave);
+
 // A harmonic sound from nothing: harmonics 1 to `harmonics` of `f0` Hz for
 // `duration` seconds, a point every 5 ms, the first at `levelDb` dB (re
 // amplitude 1) and each above it `rolloffDb` dB per octave quieter, with a

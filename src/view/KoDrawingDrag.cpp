@@ -73,6 +73,7 @@ std::unique_ptr<KoDrawingDrag> KoDrawingDrag::Press(int tool, KoViewDocument& do
         // The press is the first pass.
         drag->mUnderBrush = KoBrushHits(set, scale, x, y, x, y, drag->mBrushRadius);
         if (drag->mBrush->Apply(drag->mUnderBrush)) {
+            drag->mEdited = true;
             for (const KoPointRef& ref : drag->mUnderBrush)
                 AddAround(drag->mChanged, *set.Partial(ref.partial), ref.point);
         }
@@ -96,6 +97,7 @@ bool KoDrawingDrag::Step(const KoViewScale& scale, int x, int y)
         changed = StepBrush(scale, x, y);
     mLastX = x;
     mLastY = y;
+    mEdited = mEdited || changed;
     return changed;
 }
 

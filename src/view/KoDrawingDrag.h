@@ -74,6 +74,8 @@ public:
     // bounds changed.
     const KoDataBox& ChangedBox() const { return mChanged; }
     const std::vector<uint32_t>& ChangedPartials() const { return mPartials; }
+    // Whether the press or a step changed the data.
+    bool Edited() const { return mEdited; }
     // The partial drawn (Draw Partial), -1 before it exists.
     int32_t DrawnPartial() const { return mStroke ? mStroke->Partial() : -1; }
 
@@ -89,6 +91,7 @@ private:
     int mLastX, mLastY;
     KoDataBox mChanged;
     std::vector<uint32_t> mPartials;
+    bool mEdited = false;
     // Draw Partial
     std::unique_ptr<KoDrawStroke> mStroke;
     float mHop = 0;               // seconds

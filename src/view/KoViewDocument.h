@@ -45,6 +45,11 @@ public:
     virtual void RecordEditUndo(bool all) {}
     virtual void RecordEditRedo(bool all) {}
 
+    // A drawing tool's drag changed the partials itself (through the core's
+    // drawing edits, KoDrawEdits.h): at its release the document marks
+    // itself changed.
+    virtual void DrawingEdited() {}
+
     // The document's own undo history, for edits the view records itself (a
     // dragged breakpoint, the partials a rippling stretch moves); null for
     // none, and then those edits are not recorded.

@@ -91,6 +91,8 @@ void KoView::FinishDrawing()
         UpdateTimeLimits();
         Refresh(false);
     }
+    if (mDrawing->Edited())
+        mDocument->DrawingEdited();
 }
 
 void KoView::DrawBrushOutline(wxDC& dc)

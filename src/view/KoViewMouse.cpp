@@ -157,6 +157,7 @@ void KoView::FinishDrag(int x, int y)
     if (HasCapture())
         ReleaseMouse();
     mDrag.reset();
+    mDrawing.reset();
     mDataDrag = false;
     mDragMode = 0;
     mHitPartial = mHitPoint = -1;

@@ -5,6 +5,7 @@
 #include "KoEditingFixture.h"
 
 #include "KoModelFixtures.h"
+#include "KoSetInvariants.h"
 
 #include "document/KoGenerateDialog.h"
 #include "view/KoToolModel.h"
@@ -25,12 +26,7 @@ protected:
         KoEditingTest::TearDown();
     }
 
-    static wxPoint ClientOf(KoView* view, float seconds, float hz)
-    {
-        int x = 0, y = 0;
-        view->GetViewScroll(&x, &y);
-        return wxPoint(view->Scale().VirtualXOfTime(seconds) - x, view->Scale().VirtualYOfFreq(hz) - y);
-    }
+    static wxPoint ClientOf(KoView* view, float seconds, float hz) { return KoClientOf(view, seconds, hz); }
 
     // The loudest partial's middle point: where Reshape and the brush go.
     static void LoudestMiddle(const Ko_ParSet& set, int32_t& partial, int32_t& point)
@@ -62,7 +58,7 @@ protected:
         ASSERT_FALSE(document->UndoManager()->IsRecording());
         EXPECT_TRUE(document->IsDirty());
         check(before);
-        KoExpectSetConsistent(set);
+        EXPECT_TRUE(KoSetInvariantsHold(set));
         Press('z', wxMOD_CONTROL);
         EXPECT_EQ(Snapshot(set), before) << "one undo takes the whole drag back";
         EXPECT_EQ(BoundsOf(set), bounds);
@@ -150,7 +146,7 @@ TEST_F(KoDrawingToolsTest, GeneratePartialsFollowsTheSelectionAtTheDialogsRatios
                       dialog->mAmplitudeKind->SetSelection(1);
                   }));
     ASSERT_EQ(set.PartialCount(), 5);
-    KoExpectSetConsistent(set);
+    EXPECT_TRUE(KoSetInvariantsHold(set));
     const Ko_Par& source = *set.Partial(0);
     const float levels[2] = {-6, -12};
     for (int k = 0; k < 2; ++k) {

@@ -25,6 +25,13 @@ void KoMoveMouseTo(wxUIActionSimulator& user, KoView* view, const wxPoint& p)
     KoYieldFor(std::chrono::milliseconds(10));
 }
 
+wxPoint KoClientOf(KoView* view, float seconds, float hz)
+{
+    int x = 0, y = 0;
+    view->GetViewScroll(&x, &y);
+    return wxPoint(view->Scale().VirtualXOfTime(seconds) - x, view->Scale().VirtualYOfFreq(hz) - y);
+}
+
 void KoDragMouse(wxUIActionSimulator& user, KoView* view, const wxPoint& from, const wxPoint& to, int steps)
 {
     KoMoveMouseTo(user, view, from);

@@ -46,6 +46,8 @@ class KoView;
 // by the view's idle step; pressed at `from`, moved to `to` in `steps`
 // equal moves and released, each seen by the view.
 void KoMoveMouseTo(wxUIActionSimulator& user, KoView* view, const wxPoint& p);
+// The client point of the view where (seconds, hz) is drawn.
+wxPoint KoClientOf(KoView* view, float seconds, float hz);
 void KoDragMouse(wxUIActionSimulator& user, KoView* view, const wxPoint& from, const wxPoint& to, int steps);
 
 // Another program that owns the clipboard, offering one target with the

@@ -26,12 +26,7 @@ protected:
         KoEditingTest::TearDown();
     }
 
-    static wxPoint ClientOf(KoView* view, float seconds, float hz)
-    {
-        int x = 0, y = 0;
-        view->GetViewScroll(&x, &y);
-        return wxPoint(view->Scale().VirtualXOfTime(seconds) - x, view->Scale().VirtualYOfFreq(hz) - y);
-    }
+    static wxPoint ClientOf(KoView* view, float seconds, float hz) { return KoClientOf(view, seconds, hz); }
 
     void MoveTo(KoView* view, const wxPoint& p) { KoMoveMouseTo(mUser, view, p); }
     void Drag(KoView* view, const wxPoint& from, const wxPoint& to, int steps)

@@ -6,6 +6,7 @@
 
 #include "KoAudioCapture.h"
 #include "KoAudioDevices.h"
+#include "KoEditingFixture.h"
 #include "KoPlaybackFixture.h"
 
 #include "app/KoConsole.h"
@@ -338,6 +339,37 @@ TEST_F(KoCapturedPlaybackTest, ScrubbingMovesThePlayedPosition)
     mCapture->ReadInRealTime();
     Press(' ');
     EXPECT_FALSE(gSynthControl->mPlaying);
+}
+
+// A partial drawn while the document plays is heard at once, at the
+// frequency and the level drawn.
+TEST_F(KoCapturedPlaybackTest, APartialDrawnDuringPlaybackIsHeard)
+{
+    KoDocument* document = DocumentWith({{440, 0, 3, 0.05f}});
+    ShowToTheUser(document);
+    KoView* view = document->mView;
+    HoldAfter(0.3);
+    Press(' ');
+    PlayUntil(0.3);
+    Press('d');
+    ASSERT_EQ(KoToolModel::CurrentTool, KoToolModel::kDrawTool);
+    // A horizontal stroke from 1 s to 2 s, 1000 Hz or the nearest pixel.
+    wxUIActionSimulator user;
+    KoDragMouse(user, view, KoClientOf(view, 1, 1000), KoClientOf(view, 2, 1000), 5);
+    KoToolModel::DoSetTool(KoToolModel::kSelectTool, false);
+    Ko_ParSet& set = *document->Partials();
+    ASSERT_EQ(set.PartialCount(), 2);
+    const Ko_Par& drawn = *set.Partial(1);
+    ASSERT_EQ(drawn.minFreq, drawn.maxFreq);
+    EXPECT_NEAR(drawn.minFreq, 1000, 1 / view->Scale().mPixelsPerHz);
+
+    const std::vector<float> played = PlayedToTheEnd();
+    // 1.2 s to 1.8 s after the start: the drawn partial at -20 dB.
+    ASSERT_GT(played.size(), size_t(2 * 1.8 * 44100));
+    EXPECT_NEAR(ToneAmplitude(played.data(), 2, size_t(1.2 * 44100), size_t(1.8 * 44100), drawn.minFreq, 44100), 0.1,
+                0.01);
+    EXPECT_NEAR(ToneAmplitude(played.data(), 2, size_t(0.2 * 44100), size_t(0.8 * 44100), drawn.minFreq, 44100), 0,
+                0.005);
 }
 
 }

@@ -6,6 +6,7 @@
 #include "app/KoAnalyzeDialog.h"
 #include "app/KoConsole.h"
 #include "app/KoPrefsWindow.h"
+#include "view/KoDrawingDrag.h"
 #include "analysis/KoWorkerPool.h"
 #include "synth/SynthModel.h"
 
@@ -131,10 +132,43 @@ TEST_F(KoAppTest, PreferencesCloseWithoutChangingAnything)
                               pages = static_cast<int>(notebook->GetPageCount());
                       }));
         EXPECT_EQ(title, "Preferences");
-        EXPECT_EQ(pages, 3);
+        EXPECT_EQ(pages, 4);
     }
     EXPECT_FALSE(document->IsDirty());
     EXPECT_EQ(Documents().size(), 1u);
+}
+
+// The Drawing page keeps the drawing tools' settings; the tools read them at
+// each press.
+TEST_F(KoAppTest, PreferencesKeepTheDrawingSettings)
+{
+    wxConfigBase* config = wxConfigBase::Get();
+    const char* keys[] = {kKoDrawLevelKey, kKoReshapeRadiusKey, kKoBrushRadiusKey, kKoBrushStepKey};
+    for (const char* key : keys)
+        config->DeleteEntry(key);
+    KoDocument* document = NewDocument();
+    double shownStep = 0;
+    wxTEST_DIALOG(EXPECT_TRUE(Command(document, kCmdPreferences)),
+                  KoExpectDialog<KoPrefsWindow>(wxID_OK, [&](KoPrefsWindow* dialog) {
+                      auto* level = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(kKoDrawLevelKey));
+                      auto* radius = dynamic_cast<wxSpinCtrl*>(dialog->FindWindow(kKoReshapeRadiusKey));
+                      auto* step = dynamic_cast<wxSpinCtrlDouble*>(dialog->FindWindow(kKoBrushStepKey));
+                      ASSERT_TRUE(level && radius && step);
+                      EXPECT_EQ(level->GetValue(), -20);
+                      shownStep = step->GetValue();
+                      level->SetValue(-30);
+                      radius->SetValue(60);
+                      step->SetValue(2.5);
+                  }));
+    EXPECT_EQ(shownStep, 1.0);
+    const KoDrawSettings stored = KoLoadDrawSettings();
+    EXPECT_EQ(stored.drawLevelDb, -30);
+    EXPECT_EQ(stored.reshapeRadius, 60);
+    EXPECT_EQ(stored.brushRadius, 8);  // untouched: not stored
+    EXPECT_EQ(stored.brushStepDb, 2.5f);
+    EXPECT_FALSE(config->HasEntry(kKoBrushRadiusKey));
+    for (const char* key : keys)
+        config->DeleteEntry(key);
 }
 
 // The Analysis page keeps the analysis threads and the partial limit in the

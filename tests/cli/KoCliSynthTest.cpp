@@ -415,3 +415,46 @@ TEST_F(CliSynth, BeyondTheLimitTheQuietestAreSkipped)
 }
 
 }
+
+namespace {
+
+// generate makes harmonics at the asked levels; render plays them at those
+// levels: the spectrum of the rendered sound has them, and nothing between.
+TEST_F(CliSynth, GenerateThenRenderHasTheAskedHarmonicsAtTheirLevels)
+{
+    const std::string made = dir.File("made.sdif"), sound = dir.File("made.wav");
+    const CliRun generate = Run("-q generate -o " + Q(made) + " --f0 220 --harmonics 4 --duration 1.5 --rolloff 6 --level -12");
+    ASSERT_EQ(generate.status, 0) << generate.err;
+    ASSERT_EQ(Run("-q render " + Q(made) + " -o " + Q(sound)).status, 0);
+    const Sound rendered = ReadSound(sound);
+    ASSERT_EQ(rendered.channels, 2);
+    ASSERT_GT(rendered.Frames(), 44100);
+    const size_t from = FirstSoundingFrame(rendered.samples) + 11025;
+    for (int k = 1; k <= 4; ++k) {
+        const double level = -12 - 6 * std::log2(double(k));
+        const double measured = 20 * std::log10(LeftToneAmplitude(rendered.samples, from, 44100, 220.0 * k));
+        EXPECT_NEAR(measured, level, 0.5) << "harmonic " << k;
+    }
+    EXPECT_LT(LeftToneAmplitude(rendered.samples, from, 44100, 330), 0.001);
+    EXPECT_LT(LeftToneAmplitude(rendered.samples, from, 44100, 1100), 0.001);
+}
+
+TEST_F(CliSynth, GenerateRefusesWhatItCannotMake)
+{
+    const std::string out = Q(dir.File("x.sdif"));
+    const struct {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"generate -o " + out + " --f0 220 --harmonics 0 --duration 1", 2},
+        {"generate -o " + out + " --f0 220 --harmonics 3", 2},
+        {"generate -o " + out + " --f0 -5 --harmonics 3 --duration 1", 1},
+        {"generate -o " + out + " --f0 220 --harmonics 3 --duration 1 --vibrato 5", 2},
+        {"generate -o " + out + " --f0 220 --harmonics 3 --duration 1 --vibrato 5 x", 2},
+        {"generate -o " + out + " --f0 220 --harmonics 3 --duration 1 --vibrato 5 50", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(c.arguments).status, c.status) << c.arguments;
+}
+
+}

@@ -1,4 +1,5 @@
 #include "KoModelFixtures.h"
+#include "KoSetInvariants.h"
 
 #include "model/KoDrawEdits.h"
 #include "model/KoGenerate.h"
@@ -37,7 +38,7 @@ protected:
         gesture();
         ASSERT_FALSE(undo.IsRecording());
         ASSERT_EQ(undo.GroupCount(), groups + 1);
-        KoExpectSetConsistent(set);
+        EXPECT_TRUE(KoSetInvariantsHold(set));
         const SetSnapshot after = Snapshot(set);
         const SetBounds afterBounds = BoundsOf(set);
         for (int round = 0; round < 2; ++round) {
@@ -65,7 +66,7 @@ TEST_F(DrawEdits, StrokeAppendsASelectedPartialWithContinuousPhase)
         ASSERT_EQ(stroke.Partial(), 1);
         EXPECT_TRUE(stroke.Extend({{0.53f, 460}}));
         // Playback finds it while it grows.
-        KoExpectSetConsistent(set);
+        EXPECT_TRUE(KoSetInvariantsHold(set));
         stroke.Finish();
     });
     const Ko_Par& drawn = *set.Partial(1);
@@ -166,11 +167,7 @@ TEST_F(DrawEdits, GenerateFollowsTheVibratoAtRolledOffLevels)
     Add(MakeTrack(100, 0, 0.01f, vibrato, 4));
     set.Partial(0)->selection.AddRange(10, 90);
     KoEdit::UpdateSelectionBounds(set);
-    const KoRatioList ratios = KoParseRatios("2-4");
-    std::vector<float> levels;
-    for (const float r : ratios.ratios)
-        levels.push_back(KoRolloffLevel(r, 6));
-    RunGesture([&] { EXPECT_TRUE(KoGeneratePartials(set, undo, ratios.ratios, levels)); });
+    RunGesture([&] { EXPECT_TRUE(KoGenerateAtRolloff(set, undo, "2-4", 6)); });
     ASSERT_EQ(set.PartialCount(), 4);
     const float relative[3] = {-6, -9.51f, -12};
     for (int k = 0; k < 3; ++k) {
@@ -188,14 +185,18 @@ TEST_F(DrawEdits, GenerateFollowsTheVibratoAtRolledOffLevels)
     EXPECT_FLOAT_EQ(set.selMinTime, 0.1f);
 }
 
-TEST_F(DrawEdits, GenerateRefusesWithoutSelection)
+TEST_F(DrawEdits, GenerateRefusesWithoutSelectionOrUsableRatios)
 {
     Add(MakeRamp(4));
-    const SetSnapshot before = Snapshot(set);
+    const SetSnapshot before = Snapshot(set, false);
     const KoEditResult result = KoGeneratePartials(set, undo, {2}, {-6});
     EXPECT_FALSE(result);
     EXPECT_THAT(result.reason, HasSubstr("Select"));
-    EXPECT_EQ(Snapshot(set), before);
+    set.Partial(0)->selection.AddRange(0, 4);
+    KoEdit::UpdateSelectionBounds(set);
+    EXPECT_THAT(KoGenerateAtRolloff(set, undo, "2-x", 6).reason, HasSubstr("\"2-x\""));
+    EXPECT_FALSE(KoGenerateAtRolloff(set, undo, "2", NAN));
+    EXPECT_EQ(Snapshot(set, false), before);
     EXPECT_EQ(undo.GroupCount(), 0u);
 }
 
@@ -211,7 +212,7 @@ TEST(KoMakeHarmonicSet, HarmonicsAtTheirLevels)
         EXPECT_NEAR(20 * std::log10(p.Row(10)[kParAmplitude]), levels[k], 0.01);
         EXPECT_FLOAT_EQ(p.endTime, 1);
     }
-    KoExpectSetConsistent(set);
+    EXPECT_TRUE(KoSetInvariantsHold(set));
     EXPECT_FALSE(KoMakeHarmonicSet(set, 100, 0, 1, 6, -12, 0, 0));
     EXPECT_FALSE(KoMakeHarmonicSet(set, NAN, 3, 1, 6, -12, 0, 0));
 }

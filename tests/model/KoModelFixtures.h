@@ -1,11 +1,7 @@
 #pragma once
 
-#include "model/KoParSetEdit.h"
 #include "model/Ko_ParSet.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -129,29 +125,3 @@ inline std::ostream& operator<<(std::ostream& out, const SetSnapshot& snapshot)
     return out;
 }
 
-// The set's derived values equal a fresh rebuild (time index, time bounds,
-// selection bounds; the rebuild is left in place), times increase in every
-// partial and every value is finite.
-inline void KoExpectSetConsistent(Ko_ParSet& set)
-{
-    for (int32_t i = 0; i < set.PartialCount(); ++i) {
-        const Ko_Par& p = *set.Partial(i);
-        for (int32_t k = 0; k < p.PointCount(); ++k) {
-            for (int32_t v = 0; v < p.dataTypeCount; ++v)
-                ASSERT_TRUE(std::isfinite(p.Row(k)[v])) << i << " " << k;
-            if (k > 0)
-                ASSERT_LT(p.Time(k - 1), p.Time(k)) << "partial " << i;
-        }
-    }
-    const auto index = set.timeSet;
-    const SetBounds bounds = BoundsOf(set);
-    set.UpdateTimeSet();
-    KoEdit::UpdateSelectionBounds(set);
-    auto trimmed = [](std::vector<std::vector<uint32_t>> slots) {
-        while (!slots.empty() && slots.back().empty())
-            slots.pop_back();
-        return slots;
-    };
-    EXPECT_EQ(trimmed(index), trimmed(set.timeSet));
-    EXPECT_EQ(bounds, BoundsOf(set));
-}

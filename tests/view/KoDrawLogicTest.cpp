@@ -1,5 +1,6 @@
 #include "../model/KoModelFixtures.h"
 #include "KoFakeViewDocument.h"
+#include "KoSetInvariants.h"
 #include "view/KoDrawLogic.h"
 #include "view/KoDrawingDrag.h"
 #include "view/KoToolModel.h"
@@ -132,7 +133,6 @@ protected:
         for (int32_t k = 0; k < 100; ++k)
             set.Partial(0)->Row(k)[kParFrequency] = 500;
         set.Partial(0)->UpdateStats();
-        set.minTimeSpan = 0.05f;  // the hop: 5 px
         set.UpdateTimeSet();
     }
 
@@ -146,9 +146,11 @@ protected:
             drag->Step(scale, path[i].first, path[i].second);
         drag->Finish();
         after = Snapshot(set);
+        EXPECT_TRUE(KoSetInvariantsHold(set));
         ASSERT_FALSE(document.UndoManager()->IsRecording());
         ASSERT_TRUE(document.Undo());
         EXPECT_EQ(Snapshot(set), before);
+        EXPECT_TRUE(KoSetInvariantsHold(set));
         ASSERT_TRUE(document.Redo());
         EXPECT_EQ(Snapshot(set), after);
     }
@@ -163,17 +165,17 @@ TEST_F(KoDrawingDragTest, DrawFollowsTheStrokeOnTheHopGrid)
     Drag(KoToolModel::kDrawTool, {{200, 300}, {210, 290}, {230, 270}, {220, 200}, {240, 270}});
     ASSERT_EQ(set.PartialCount(), 2);
     const Ko_Par& drawn = *set.Partial(1);
-    ASSERT_EQ(drawn.PointCount(), 9);  // 2.00 to 2.40 s every 0.05 s
-    for (int32_t k = 0; k < 9; ++k) {
-        EXPECT_NEAR(drawn.Time(k), 2.0f + 0.05f * float(k), 1e-5);
+    // The hop is the partial's 10 ms: a point a pixel, 2.00 to 2.40 s.
+    ASSERT_EQ(drawn.PointCount(), 41);
+    for (int32_t k = 0; k < 41; ++k) {
+        const float t = 2.0f + 0.01f * float(k);
+        EXPECT_NEAR(drawn.Time(k), t, 1e-5);
         EXPECT_NEAR(drawn.Row(k)[kParAmplitude], 0.1f, 1e-6);  // -20 dB
+        // Up the line to 730 Hz at 2.3 s; the step left added nothing; then
+        // from where the mouse was (2.2 s, 800 Hz) down to (2.4 s, 730 Hz).
+        const float hz = k <= 30 ? 700.0f + float(k) : 800.0f - 350.0f * (t - 2.2f);
+        EXPECT_NEAR(drawn.Row(k)[kParFrequency], hz, 1e-2) << k;
     }
-    // Up the line to 730 Hz at 2.3 s; the step left added nothing; then from
-    // where the mouse was (2.2 s, 800 Hz) down to (2.4 s, 730 Hz).
-    for (int32_t k = 0; k < 7; ++k)
-        EXPECT_NEAR(drawn.Row(k)[kParFrequency], 700.0f + 5.0f * float(k), 1e-2) << k;
-    EXPECT_NEAR(drawn.Row(7)[kParFrequency], 747.5f, 1e-2);
-    EXPECT_NEAR(drawn.Row(8)[kParFrequency], 730.0f, 1e-2);
     EXPECT_TRUE(drawn.HasSelection());
     EXPECT_FALSE(set.Partial(0)->HasSelection());
 }
@@ -182,7 +184,7 @@ TEST_F(KoDrawingDragTest, ShiftDrawsAHorizontalLine)
 {
     Drag(KoToolModel::kDrawTool, {{200, 300}, {230, 100}}, KoDrawModifier::kHoldFrequency);
     const Ko_Par& drawn = *set.Partial(1);
-    ASSERT_EQ(drawn.PointCount(), 7);
+    ASSERT_EQ(drawn.PointCount(), 31);
     EXPECT_EQ(drawn.minFreq, 700);
     EXPECT_EQ(drawn.maxFreq, 700);
 }
