@@ -86,7 +86,9 @@ TEST_F(KoDrawingToolsTest, EachToolOnTheAnalysedChordIsOneUndoStep)
         const Ko_Par& drawn = *set.Partial(set.PartialCount() - 1);
         ASSERT_GT(drawn.PointCount(), 3);
         EXPECT_NEAR(drawn.endTime - drawn.startTime, 60 / scale.mPixelsPerSecond, 2 * set.minTimeSpan + 0.011f);
-        EXPECT_NEAR(drawn.maxFreq - drawn.minFreq, 30 / scale.mPixelsPerHz, 2 / scale.mPixelsPerHz);
+        // Along the diagonal as far as the last hop before the release.
+        const float drawnShare = (drawn.endTime - drawn.startTime) / (60 / scale.mPixelsPerSecond);
+        EXPECT_NEAR(drawn.maxFreq - drawn.minFreq, drawnShare * 30 / scale.mPixelsPerHz, 2 / scale.mPixelsPerHz);
         EXPECT_NEAR(drawn.Row(0)[kParAmplitude], 0.1f, 1e-5);
         EXPECT_TRUE(drawn.HasSelection());
         for (int32_t i = 0; i + 1 < set.PartialCount(); ++i)
@@ -137,6 +139,7 @@ TEST_F(KoDrawingToolsTest, GeneratePartialsFollowsTheSelectionAtTheDialogsRatios
     KoDocument* document = ShownDocument();
     Ko_ParSet& set = *document->Partials();
     SelectPartial(document, 0);  // 1 s to 2 s, 200 Hz rising 1 Hz a point
+    document->DoEnableDisableUI();
     EXPECT_TRUE(MenuEnabled(document, kCmdGeneratePartials));
     const SetSnapshot before = Snapshot(set);
     wxTEST_DIALOG(EXPECT_TRUE(Command(document, kCmdGeneratePartials)),
