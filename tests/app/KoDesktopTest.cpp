@@ -47,7 +47,7 @@ protected:
     static bool Drop(wxWindow* window, const wxArrayString& files)
     {
         auto* target = dynamic_cast<wxFileDropTarget*>(window->GetDropTarget());
-        EXPECT_TRUE(target) << window->GetTitle();
+        EXPECT_TRUE(target) << window->GetLabel();
         return target && target->OnDropFiles(10, 10, files);
     }
 
@@ -236,7 +236,7 @@ std::function<bool(const wxString&)> IsKey(int flags, int keyCode)
 {
     return [=](const wxString& text) {
         wxAcceleratorEntry entry;
-        return entry.FromString(text) && entry.GetFlags() == flags
+        return !text.empty() && entry.FromString(text) && entry.GetFlags() == flags
                && std::toupper(entry.GetKeyCode()) == std::toupper(keyCode);
     };
 }

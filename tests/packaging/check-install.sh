@@ -1,12 +1,7 @@
 #!/bin/sh
 # check-install.sh BUILD SOURCE: installs into a temporary DESTDIR and checks
 # the files, the validators and the MIME lookup of our two partial formats.
-set -eu
-build=$1
-source=$2
-. "$source/tests/packaging/installed-files.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$2/tests/packaging/installed-files.sh"
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr/local >/dev/null
 prefix="$work/root/usr/local"
@@ -21,7 +16,7 @@ grep -q '^Exec=korvo %F$' "$prefix/share/applications/org.korvo.Korvo.desktop"
 data="$work/data"
 mkdir -p "$data/mime/packages"
 cp "$prefix/share/mime/packages/korvo.xml" "$data/mime/packages/"
-update-mime-database "$data/mime"
+update-mime-database "$data/mime" >/dev/null
 files="$work/files"
 mkdir -p "$files"
 # Content decides, not the name: files without an extension, in both byte

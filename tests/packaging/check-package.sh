@@ -1,12 +1,7 @@
 #!/bin/sh
 # check-package.sh BUILD SOURCE: builds the Debian package from the build
 # folder, unpacks it and checks its files and its dependencies.
-set -eu
-build=$1
-source=$2
-. "$source/tests/packaging/installed-files.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$2/tests/packaging/installed-files.sh"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
 deb=$(ls "$work"/out/korvo_*.deb)

@@ -1,5 +1,12 @@
-# The files an installed KORVO has, relative to the prefix; sourced by the
-# install and package checks. $source is the source folder.
+# Sourced by the install and package checks, which take the build and the
+# source folder: the files an installed KORVO has, relative to the prefix,
+# and a temporary folder $work that goes when the check ends.
+set -eu
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT INT TERM
+
 installed_files() {
     echo bin/korvo
     echo bin/korvo-cli
