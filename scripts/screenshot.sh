@@ -1,8 +1,10 @@
 #!/bin/sh
-# Makes the README's pictures: builds KORVO, analyses the bundled example under
-# Xvfb and saves the document window as docs/document-window.png (or OUT) and
-# the whole screen with the floating windows as docs/korvo-desktop.png (or
-# OUT with -desktop before its extension).
+# Makes the pictures of the README and the user guide: builds KORVO, analyses
+# the bundled example under Xvfb and saves the document window as
+# docs/document-window.png (or OUT), the whole screen with the floating
+# windows as docs/korvo-desktop.png (or OUT with -desktop before its
+# extension) and Help > Keyboard Shortcuts as docs/keyboard-shortcuts.png (or
+# OUT with -shortcuts).
 #   scripts/screenshot.sh [OUT.png] [SOUND]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,10 +15,15 @@ sound=${2:-"$root/examples/chord.wav"}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT INT TERM
 desktop="${out%.png}-desktop.png"
-[ $# -eq 0 ] && desktop="$root/docs/korvo-desktop.png"
-for picture in "$out" "$desktop"; do
+shortcuts="${out%.png}-shortcuts.png"
+if [ $# -eq 0 ]; then
+    desktop="$root/docs/korvo-desktop.png"
+    shortcuts="$root/docs/keyboard-shortcuts.png"
+fi
+for picture in "$out" "$desktop" "$shortcuts"; do
     extra=
     [ "$picture" = "$desktop" ] && extra=--desktop
+    [ "$picture" = "$shortcuts" ] && extra=--shortcuts
     # shellcheck disable=SC2086
     HOME=$home GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
         xvfb-run -a -s "-screen 0 1280x800x24" \

@@ -5,15 +5,20 @@
 #include "app/KoCommandIds.h"
 #include "app/KoConsole.h"
 #include "app/KoFileChooser.h"
+#include "app/KoHelp.h"
 #include "app/KoMenus.h"
 #include "app/KoOperationGate.h"
 #include "app/KoProgressDialog.h"
+#include "app/KoRecentFiles.h"
 #include "app/KoShellHooks.h"
+#include "app/KoShortcutsWindow.h"
 #include "app/KoTransportWindow.h"
 #include "app/KoUtils.h"
+#include "base/KoErrorBox.h"
 #include "base/KoLog.h"
 #include "document/KoDocument.h"
 #include "document/KoInfoWindow.h"
+#include "view/KoFileDrop.h"
 #include "view/KoFloatingFrames.h"
 #include "view/KoStatusWindow.h"
 
@@ -45,6 +50,8 @@ public:
                   wxDEFAULT_FRAME_STYLE & ~(wxMAXIMIZE_BOX | wxRESIZE_BORDER))
     {
         SetMenuBar(KoMakeNoDocumentMenus());
+        KoRecentFiles::FillMenu(GetMenuBar());
+        KoAcceptFileDrops(this);
         auto* column = new wxBoxSizer(wxVERTICAL);
         column->Add(new wxStaticText(this, wxID_ANY,
                                      "No document is open.\n"
@@ -86,6 +93,10 @@ wxBEGIN_EVENT_TABLE(KoApp, wxApp)
     EVT_MENU(kCmdNew, KoApp::OnNew)
     EVT_MENU(kCmdOpen, KoApp::OnOpen)
     EVT_MENU(kCmdAnalyze, KoApp::OnAnalyze)
+    EVT_MENU_RANGE(kCmdRecentFirst, kCmdRecentLast, KoApp::OnOpenRecent)
+    EVT_MENU(kCmdClearRecent, KoApp::OnClearRecent)
+    EVT_MENU(kCmdHelp, KoApp::OnHelp)
+    EVT_MENU(kCmdKeyboardShortcuts, KoApp::OnKeyboardShortcuts)
     EVT_MENU(kCmdShowTools, KoApp::OnShowToolWindow)
     EVT_MENU(kCmdShowTransport, KoApp::OnShowTransportWindow)
     EVT_MENU(kCmdShowStatus, KoApp::OnShowStatusWindow)
@@ -111,6 +122,7 @@ bool KoApp::OnInit()
     KoShellHooks::closeSharedWindows = &KoApp::CloseExtras;
     KoFloatingWindows::SetStatusTextRoute([](const std::string& text) { SetCurrentStatusText(KoWx(text)); });
     KoConnectStatusWindow();
+    KoFileDropTarget::SetOpenRoute([](const wxString& path) { KoGetApp().DoOpen(path); });
 
     // SIGTERM quits as the operating system's quit event would: every
     // document is offered for saving and the configuration is written. A
@@ -222,6 +234,8 @@ bool KoApp::ProcessIdle()
 void KoApp::CloseExtras()
 {
     KoCloseFloatingWindows();
+    if (KoShortcutsWindow::sWindow)
+        KoShortcutsWindow::sWindow->Destroy();
     if (sConsole)
         sConsole->Destroy();
     if (gMacToplevel) {
@@ -318,10 +332,44 @@ void KoApp::DoOpen(const wxString& path)
         document->Destroy();  // no hidden document stays behind in the lists
         throw;
     }
-    if (opened)
+    if (opened) {
         document->Show();
-    else
+        KoRecentFiles::Note(path);
+    } else {
         document->Destroy();
+    }
+}
+
+void KoApp::OnOpenRecent(wxCommandEvent& event)
+{
+    const std::vector<wxString> files = KoRecentFiles::Files();
+    const size_t index = size_t(event.GetId() - kCmdRecentFirst);
+    if (index >= files.size())
+        return;
+    const wxString path = files[index];
+    if (!wxFileName::FileExists(path)) {
+        KoRecentFiles::Remove(path);
+        ShowErrorDialog("The document \"" + KoStd(wxFileName(path).GetFullName()) + "\" could not be found.",
+                        "It has been moved, renamed or deleted since, so it has been removed from the Open "
+                        "Recent menu.");
+        return;
+    }
+    DoOpen(path);
+}
+
+void KoApp::OnClearRecent(wxCommandEvent&)
+{
+    KoRecentFiles::Clear();
+}
+
+void KoApp::OnHelp(wxCommandEvent&)
+{
+    KoHelp::ShowGuide();
+}
+
+void KoApp::OnKeyboardShortcuts(wxCommandEvent&)
+{
+    KoShortcutsWindow::ShowWindow();
 }
 
 void KoApp::OnAnalyze(wxCommandEvent&)

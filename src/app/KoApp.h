@@ -54,8 +54,16 @@ public:
     void OnNew(wxCommandEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnAnalyze(wxCommandEvent& event);
+    // File > Open Recent: opens the chosen document; one that has gone is
+    // taken off the list with a message. Clear Menu empties the list.
+    void OnOpenRecent(wxCommandEvent& event);
+    void OnClearRecent(wxCommandEvent& event);
+    // Help > KORVO Help and Help > Keyboard Shortcuts.
+    void OnHelp(wxCommandEvent& event);
+    void OnKeyboardShortcuts(wxCommandEvent& event);
     // A sound file goes to the analysis dialog; anything else is imported
-    // into a new document.
+    // into a new document, which then heads File > Open Recent. Files
+    // dropped on any window come here too.
     void DoOpen(const wxString& path);
     // Runs the analysis dialog (prefilled with path when not null) and
     // analyses into a new document; whether a document was made.

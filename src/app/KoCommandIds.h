@@ -84,6 +84,14 @@ enum KoCommandId : int {
     kCmdToolLastBound = 2214,
     kCmdToolLast = 2214,
 
+    // File > Open Recent: the submenu, its documents (newest first) and
+    // Clear Menu at its foot.
+    kCmdOpenRecent = 3000,
+    kCmdRecentFirst = 3001,
+    kCmdRecentLast = 3010,
+    kCmdClearRecent = 3011,
+    kCmdKeyboardShortcuts = 3012,
+
     kCmdExportFormatSDIF = 7000,
     kCmdExportFormatATS = 7001,
     kCmdExportFormatOMText = 7002,
@@ -98,6 +106,7 @@ enum KoCommandId : int {
     kCmdExit = 5006,
     kCmdUndo = 5007,
     kCmdRedo = 5008,
+    kCmdHelp = 5009,
     kCmdAbout = 5013,
     kCmdCloseAll = 5018,
     kCmdPreferences = 5019,

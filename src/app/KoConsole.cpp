@@ -2,6 +2,7 @@
 
 #include "app/KoApp.h"
 #include "app/KoUtils.h"
+#include "view/KoFileDrop.h"
 
 #include <wx/dc.h>
 #include <wx/log.h>
@@ -13,6 +14,7 @@ KoConsole::KoConsole()
     : wxFrame(nullptr, wxID_ANY, "Console", wxDefaultPosition, wxSize(512, 640),
               wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN)
 {
+    KoAcceptFileDrops(this);
     mText = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(504, 608),
                            wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxVSCROLL);
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -73,6 +73,9 @@ const std::vector<KoMenuSpec>& KoMenuSpecs()
              Item(kCmdNew, "&New\tCtrl+N"),
              Item(kCmdNewFromSelection, "&New From Selection\tCtrl+Alt+N"),
              Item(kCmdOpen, "&Open...\tCtrl+O"),
+             Submenu(kCmdOpenRecent, "Open Recent"),
+             Item(kCmdClearRecent, "Clear Menu"),
+             EndSubmenu(),
              Item(kCmdClose, "Close\tCtrl+W"),
              Item(kCmdCloseAll, "Close All"),
              Separator(),
@@ -176,6 +179,9 @@ const std::vector<KoMenuSpec>& KoMenuSpecs()
          }},
         {"&Help",
          {
+             Item(kCmdHelp, "KORVO Help\tF1"),
+             Item(kCmdKeyboardShortcuts, "Keyboard Shortcuts"),
+             Separator(),
              Item(kCmdAbout, "About KORVO..."),
          }},
         {kWindowMenuTitle,
@@ -269,12 +275,19 @@ wxMenuBar* KoMakeNoDocumentMenus()
     auto* file = new wxMenu;
     file->Append(kCmdNew, "&New\tCtrl+N");
     file->Append(kCmdOpen, "&Open...\tCtrl+O");
+    auto* recent = new wxMenu;
+    recent->Append(kCmdClearRecent, "Clear Menu");
+    file->Append(kCmdOpenRecent, "Open Recent", recent);
     file->AppendSeparator();
     file->Append(kCmdAnalyze, "Analyze Sound File...\tCtrl+L");
     file->AppendSeparator();
     file->Append(kCmdExit, "E&xit");
+    auto* help = new wxMenu;
+    help->Append(kCmdHelp, "KORVO Help\tF1");
+    help->Append(kCmdKeyboardShortcuts, "Keyboard Shortcuts");
     auto* bar = new wxMenuBar;
     bar->Append(file, "&File");
+    bar->Append(help, "&Help");
     return bar;
 }
 

@@ -52,8 +52,9 @@ wxMenuBar* KoMakeMenus(wxMenu*& windowMenu, std::vector<wxAcceleratorEntry>& acc
 // for each such shortcut of the menu bar, for the frame's own table.
 void KoAppendTextLikeShortcuts(const wxMenuBar* bar, std::vector<wxAcceleratorEntry>& accelerators);
 
-// The menu of the window shown while no document is open: New, Open,
-// Analyze Sound File and Exit.
+// The menus of the window shown while no document is open: File (New, Open,
+// Open Recent, Analyze Sound File and Exit) and Help (KORVO Help and
+// Keyboard Shortcuts).
 wxMenuBar* KoMakeNoDocumentMenus();
 
 // A title as menu text: '&' would start a mnemonic and a tab a shortcut.

@@ -1,8 +1,9 @@
 #include "app/KoTransportWindow.h"
 
 #include "app/KoUtils.h"
-#include "view/KoFloatingFrames.h"
 #include "synth/SynthModel.h"
+#include "view/KoFileDrop.h"
+#include "view/KoFloatingFrames.h"
 
 #include <wx/app.h>
 #include <wx/settings.h>
@@ -52,6 +53,7 @@ KoTransportWindow::KoTransportWindow(wxWindow* parent)
       mPitchRange(KoTransportSliderOf(KoTransportControl::kPitch).range),
       mAmpRange(KoTransportSliderOf(KoTransportControl::kVolume).range)
 {
+    KoAcceptFileDrops(this);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     const int ranges[kTransportControlCount] = {mSpeedRange, mPitchRange, mAmpRange};
     int nameWidth = kNameWidth;

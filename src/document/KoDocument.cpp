@@ -2,6 +2,7 @@
 
 #include "app/KoCommandIds.h"
 #include "app/KoMenus.h"
+#include "app/KoRecentFiles.h"
 #include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
@@ -12,6 +13,7 @@
 #include "document/KoPlayback.h"
 #include "document/KoViewRangeDialog.h"
 #include "document/RSashLayoutWindow.h"
+#include "view/KoFileDrop.h"
 #include "view/KoFloatingFrames.h"
 #include "view/KoScroller.h"
 #include "view/KoToolModel.h"
@@ -146,6 +148,7 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
 
     std::vector<wxAcceleratorEntry> keys;
     wxMenuBar* menus = KoMakeMenus(mWindowMenu, keys);
+    KoRecentFiles::FillMenu(menus);
     KoAppendTextLikeShortcuts(menus, keys);
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     SetMinSize(wxSize(420, 240));
@@ -177,6 +180,7 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
     mScroller->SetView(mView);
 
     SetMenuBar(menus);
+    KoAcceptFileDrops(this);
     DoLayout();
     WindowListAdd(this);
     UpdateWindowMenu();

@@ -9,6 +9,7 @@
 #include "app/KoOperationGate.h"
 #include "app/KoPrefsWindow.h"
 #include "app/KoProgressDialog.h"
+#include "app/KoRecentFiles.h"
 #include "app/KoShellHooks.h"
 #include "app/KoUtils.h"
 #include "base/KoErrorBox.h"
@@ -77,8 +78,11 @@ bool KoDocument::SaveWithProgress(const wxString& path, int kind, bool copy)
     const char* title = exporting ? "Export" : "Save";
     const char* message = exporting ? "Exporting file..." : (copy ? "Saving copy..." : "Saving file...");
     KoLastLogLine reason;
-    if (RunWithProgress(title, message, [&] { return DoSaveAs(path, kind, copy); }))
+    if (RunWithProgress(title, message, [&] { return DoSaveAs(path, kind, copy); })) {
+        if (!exporting)
+            KoRecentFiles::Note(path);
         return true;
+    }
     // The writer has left the previous file as it was; say so instead of
     // closing the progress dialog as if the file had been written.
     const std::string name = FileNameFromPath(KoStd(path));

@@ -3,6 +3,7 @@
 #include "app/KoUtils.h"
 #include "document/KoDocument.h"
 #include "document/KoDocumentInfo.h"
+#include "view/KoFileDrop.h"
 #include "view/KoFloatingFrames.h"
 
 #include <wx/panel.h>
@@ -18,6 +19,7 @@ KoInfoWindow* KoInfoWindow::Get()
 KoInfoWindow::KoInfoWindow()
     : wxMiniFrame(nullptr, wxID_ANY, "Info", wxDefaultPosition, wxDefaultSize, KoFloatingWindowStyle())
 {
+    KoAcceptFileDrops(this);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     mGrid = new wxFlexGridSizer(2, 4, 12);
     auto* column = new wxBoxSizer(wxVERTICAL);

@@ -1,6 +1,7 @@
 #include "view/KoStatusWindow.h"
 
 #include "view/KoCursorReadout.h"
+#include "view/KoFileDrop.h"
 #include "view/KoFloatingFrames.h"
 
 #include <wx/settings.h>
@@ -38,6 +39,7 @@ KoStatusWindow::KoStatusWindow()
     : wxMiniFrame(nullptr, wxID_ANY, "Status", wxDefaultPosition, wxDefaultSize, KoFloatingWindowStyle())
 {
     KoFloatingWindows::sStatusWindow = this;
+    KoAcceptFileDrops(this);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     auto* grid = new wxFlexGridSizer(4, 6, 0);

@@ -1,5 +1,6 @@
 #include "view/KoToolWindow.h"
 
+#include "view/KoFileDrop.h"
 #include "view/KoFloatingFrames.h"
 #include "view/KoToolArt.h"
 
@@ -54,6 +55,7 @@ KoToolWindow::KoToolWindow()
     : wxMiniFrame(nullptr, wxID_ANY, "Tools", wxPoint(0, 0), wxDefaultSize, KoFloatingWindowStyle())
 {
     KoFloatingWindows::sToolWindow = this;
+    KoAcceptFileDrops(this);
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
     KoSetFloatingClientSize(this, wxSize(2 * kButtonWidth, 8 * kButtonHeight));
 

@@ -266,22 +266,25 @@ TEST_F(KoAppTest, TheNoDocumentWindowShowsExactlyWhileNoDocumentIsOpen)
     EXPECT_TRUE(gMacToplevel->IsShown());
     wxMenuBar* bar = gMacToplevel->GetMenuBar();
     ASSERT_TRUE(bar);
-    ASSERT_EQ(bar->GetMenuCount(), 1u);
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&File");
-    const wxMenu* file = bar->GetMenu(0);
-    const std::pair<int, const char*> items[] = {{5002, "&New\tCtrl+N"}, {5000, "&Open...\tCtrl+O"},
-                                                 {-1, ""}, {16, "Analyze Sound File...\tCtrl+L"},
-                                                 {-1, ""}, {5006, "E&xit"}};
-    ASSERT_EQ(file->GetMenuItemCount(), std::size(items));
-    for (size_t i = 0; i < std::size(items); ++i) {
-        const wxMenuItem* item = file->FindItemByPosition(i);
-        if (items[i].first < 0) {
-            EXPECT_TRUE(item->IsSeparator());
-        } else {
-            EXPECT_EQ(item->GetId(), items[i].first);
-            EXPECT_EQ(item->GetItemLabel(), items[i].second);
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+    using Items = std::vector<std::pair<int, const char*>>;
+    const auto expectItems = [](const wxMenu* menu, const Items& items) {
+        ASSERT_EQ(menu->GetMenuItemCount(), items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            const wxMenuItem* item = menu->FindItemByPosition(i);
+            if (items[i].first < 0) {
+                EXPECT_TRUE(item->IsSeparator());
+            } else {
+                EXPECT_EQ(item->GetId(), items[i].first);
+                EXPECT_EQ(item->GetItemLabel(), items[i].second);
+            }
         }
-    }
+    };
+    expectItems(bar->GetMenu(0), {{5002, "&New\tCtrl+N"}, {5000, "&Open...\tCtrl+O"}, {3000, "Open Recent"},
+                                  {-1, ""}, {16, "Analyze Sound File...\tCtrl+L"}, {-1, ""}, {5006, "E&xit"}});
+    expectItems(bar->GetMenu(1), {{5009, "KORVO Help\tF1"}, {3012, "Keyboard Shortcuts"}});
 
     KoDocument* first = NewDocument();
     KoDocument* second = NewDocument();

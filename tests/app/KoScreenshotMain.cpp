@@ -1,13 +1,15 @@
-// korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop]
+// korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop|--shortcuts]
 //
 // Starts the application, analyses SOUND through the analysis dialog (its
 // Analyze button pressed by a modal hook), shows the document window at the
 // given size and saves a picture of it as PNG; with --desktop, a picture of
-// the whole screen with the floating windows beside the document.
-// scripts/screenshot.sh runs it under Xvfb for the README.
+// the whole screen with the floating windows beside the document; with
+// --shortcuts, a picture of Help > Keyboard Shortcuts.
+// scripts/screenshot.sh runs it under Xvfb for the README and the guide.
 
 #include "app/KoAnalyzeDialog.h"
 #include "app/KoApp.h"
+#include "app/KoShortcutsWindow.h"
 #include "document/KoDocument.h"
 
 #include <wx/dcmemory.h>
@@ -47,10 +49,11 @@ void Settle(int milliseconds)
 int main(int argc, char** argv)
 {
     const bool desktop = argc > 3 && std::string(argv[argc - 1]) == "--desktop";
-    if (desktop)
+    const bool shortcuts = argc > 3 && std::string(argv[argc - 1]) == "--shortcuts";
+    if (desktop || shortcuts)
         --argc;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop]\n");
+        std::fprintf(stderr, "usage: korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop|--shortcuts]\n");
         return 2;
     }
     const wxString out = argv[1];
@@ -83,9 +86,15 @@ int main(int argc, char** argv)
     document->SetSize(desktop ? 80 : 40, 40, width, height);
     document->Raise();
     document->DoActivate(true);
+    if (shortcuts) {
+        KoShortcutsWindow::ShowWindow();
+        KoShortcutsWindow::sWindow->SetSize(700, 40, 560, 620);  // clear of the floating windows
+    }
     Settle(1500);
 
-    const wxRect area = desktop ? wxRect(wxPoint(0, 0), wxGetDisplaySize()) : document->GetScreenRect();
+    const wxRect area = desktop     ? wxRect(wxPoint(0, 0), wxGetDisplaySize())
+                        : shortcuts ? KoShortcutsWindow::sWindow->GetScreenRect()
+                                    : document->GetScreenRect();
     wxBitmap picture(area.GetWidth(), area.GetHeight());
     {
         wxScreenDC screen;
