@@ -86,8 +86,24 @@ KoF0Estimate KoEstimateF0(std::vector<KoSpectralPeak>& peaks, const KoF0Settings
     for (size_t k = 0; k < peaks.size(); ++k)
         magnitude[k] = peaks[k].amplitude / loudest;
 
+    // Among the candidates whose harmonics explain enough of the peaks'
+    // amplitude, the one of least mismatch: a peak pair like 440 and 660 Hz
+    // then gives its missing fundamental 220 Hz, which the mismatch alone
+    // (a few predicted harmonics) would rank below 440 Hz.
+    double total = 0;
+    for (const KoSpectralPeak& peak : peaks)
+        total += peak.amplitude;
+    const auto explainedShare = [&](float f0) {
+        double explained = 0;
+        for (const KoSpectralPeak& peak : peaks) {
+            if (HarmonicOf(peak.hz, f0, settings) != 0)
+                explained += peak.amplitude;
+        }
+        return float(explained / total);
+    };
     float best = 0;
     float bestError = std::numeric_limits<float>::infinity();
+    float bestShare = 0;
     for (const KoSpectralPeak& peak : peaks) {
         for (int n = 1; n <= settings.maxDivisor; ++n) {
             const float candidate = peak.hz / float(n);
@@ -95,6 +111,10 @@ KoF0Estimate KoEstimateF0(std::vector<KoSpectralPeak>& peaks, const KoF0Settings
                 continue;
             if (candidate < settings.minHz)
                 break;
+            const float share = explainedShare(candidate);
+            bestShare = std::max(bestShare, share);
+            if (share < settings.minConfidence)
+                continue;
             const float error = MismatchError(candidate, peaks, magnitude);
             if (error < bestError) {
                 bestError = error;
@@ -102,27 +122,23 @@ KoF0Estimate KoEstimateF0(std::vector<KoSpectralPeak>& peaks, const KoF0Settings
             }
         }
     }
-    if (best <= 0)
-        return {};
+    KoF0Estimate estimate;
+    if (best <= 0) {
+        estimate.confidence = bestShare;
+        return estimate;
+    }
 
     // Least squares of hz ~ h f0 over the peaks on the winner's harmonics,
     // weighted by amplitude.
-    double numerator = 0, denominator = 0, total = 0, explained = 0;
+    double numerator = 0, denominator = 0;
     for (const KoSpectralPeak& peak : peaks) {
-        total += peak.amplitude;
         const int h = HarmonicOf(peak.hz, best, settings);
-        if (h == 0)
-            continue;
-        explained += peak.amplitude;
         numerator += double(peak.amplitude) * h * peak.hz;
         denominator += double(peak.amplitude) * h * h;
     }
-    KoF0Estimate estimate;
-    estimate.confidence = total > 0 ? float(explained / total) : 0.0f;
-    if (denominator > 0 && estimate.confidence >= settings.minConfidence) {
-        const float refined = float(numerator / denominator);
-        if (refined >= settings.minHz && refined <= settings.maxHz)
-            estimate.hz = refined;
-    }
+    const float refined = float(numerator / denominator);
+    estimate.confidence = explainedShare(best);
+    if (refined >= settings.minHz && refined <= settings.maxHz)
+        estimate.hz = refined;
     return estimate;
 }

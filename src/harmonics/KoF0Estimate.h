@@ -32,8 +32,9 @@ struct KoF0Settings {
 
 // Estimates the fundamental of the harmonic series the peaks fit best: the
 // candidates are integer divisors of the loudest peaks (so a missing
-// fundamental is found), ranked by the two-way mismatch error, and the
-// winner is refined by an amplitude-weighted least-squares fit of the peaks
-// that lie on its harmonics. Unvoiced when no candidate lies in range or the
-// confidence stays below settings.minConfidence. Reorders `peaks`.
+// fundamental is found); those whose harmonics explain at least
+// settings.minConfidence of the peaks' amplitude are ranked by the two-way
+// mismatch error, and the winner is refined by an amplitude-weighted
+// least-squares fit of the peaks on its harmonics. Unvoiced (with the best
+// share found as confidence) when no candidate qualifies. Reorders `peaks`.
 KoF0Estimate KoEstimateF0(std::vector<KoSpectralPeak>& peaks, const KoF0Settings& settings);

@@ -84,7 +84,8 @@ KoF0Track KoEstimateF0Track(const Ko_ParSet& set, float hop, const KoF0Settings&
         return track;
     if (double(end) / track.hop >= double(kKoF0MaxFrames))
         track.hop = float(double(end) / double(kKoF0MaxFrames - 1));
-    const size_t frameCount = size_t(double(end) / track.hop) + 1;
+    // A frame a rounding error after the end still belongs to the track.
+    const size_t frameCount = size_t(double(end) / track.hop + 1e-3) + 1;
     track.frames.resize(frameCount);
 
     // Partials in order of their start; the sweep admits them as time
