@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -46,14 +47,13 @@ std::optional<int> HarmonicNumber(const std::string& digits)
     return n;
 }
 
-// A finite number written in full, as strtod reads it.
+// A finite number written in full, read the same in every locale.
 std::optional<double> FiniteNumber(const std::string& text)
 {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value))
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -215,4 +215,26 @@ KoParsed<KoRule> KoParseRule(const std::string& text)
             return {std::nullopt, "No partial can meet both bounds of \"" + name + "\"."};
     }
     return {rule, {}};
+}
+
+KoParsed<KoRule> KoRuleFromBounds(const std::array<KoRuleBoundTexts, size_t(KoRuleQuantity::kCount)>& texts)
+{
+    const auto trimmed = [](const std::string& text) {
+        const size_t first = text.find_first_not_of(" \t");
+        return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    };
+    std::string conditions;
+    for (size_t q = 0; q < texts.size(); ++q) {
+        const char* name = KoRuleQuantityName(KoRuleQuantity(q));
+        for (const auto& [text, op] : {std::pair{trimmed(texts[q].above), '>'}, std::pair{trimmed(texts[q].below), '<'}}) {
+            if (text.empty())
+                continue;
+            if (!FiniteNumber(text))
+                return {std::nullopt, "\"" + text + "\" for " + name + " is not a number."};
+            conditions += (conditions.empty() ? "" : ",") + std::string(name) + op + text;
+        }
+    }
+    if (conditions.empty())
+        return {std::nullopt, "Fill in at least one condition."};
+    return KoParseRule(conditions);
 }

@@ -83,3 +83,15 @@ double KoRuleValueOf(const Ko_Par& partial, KoRuleQuantity quantity);
 // "duration<0.05,peak<-60". A name may be bounded from both sides; a second
 // bound on the same side is refused, as is a range that no value can meet.
 KoParsed<KoRule> KoParseRule(const std::string& text);
+
+// The texts of a rule dialog's row: the bound the value stays above and the
+// one it stays below; blank for none.
+struct KoRuleBoundTexts {
+    std::string above;
+    std::string below;
+};
+
+// The rule a dialog's rows (in KoRuleQuantity order) ask for; refused with a
+// sentence for a text that is not a number, for rows all blank, and as
+// KoParseRule refuses.
+KoParsed<KoRule> KoRuleFromBounds(const std::array<KoRuleBoundTexts, size_t(KoRuleQuantity::kCount)>& texts);

@@ -143,3 +143,24 @@ TEST(KoRuleValues, StatisticsOfAPartial)
 }
 
 }
+
+namespace {
+
+TEST(KoRuleFromBounds, DialogRowsBecomeTheRule)
+{
+    std::array<KoRuleBoundTexts, size_t(KoRuleQuantity::kCount)> rows;
+    EXPECT_EQ(KoRuleFromBounds(rows).reason, "Fill in at least one condition.");
+    rows[size_t(KoRuleQuantity::kDuration)].below = " 0.05 ";
+    rows[size_t(KoRuleQuantity::kPeak)].below = "-60";
+    rows[size_t(KoRuleQuantity::kFreq)] = {"100", "2e3"};
+    const KoParsed<KoRule> rule = KoRuleFromBounds(rows);
+    ASSERT_TRUE(rule.value) << rule.reason;
+    EXPECT_EQ(rule.value->Text(), "duration<0.05,peak<-60,freq>100,freq<2000");
+    rows[size_t(KoRuleQuantity::kMean)].above = "0,5";
+    EXPECT_EQ(KoRuleFromBounds(rows).reason, "\"0,5\" for mean is not a number.");
+    rows[size_t(KoRuleQuantity::kMean)].above = "";
+    rows[size_t(KoRuleQuantity::kStart)] = {"2", "1"};
+    EXPECT_THAT(KoRuleFromBounds(rows).reason, HasSubstr("No partial can meet"));
+}
+
+}
