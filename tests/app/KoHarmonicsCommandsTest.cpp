@@ -6,6 +6,7 @@
 #include "document/KoAmplitudeRangeDialog.h"
 #include "document/KoDocument.h"
 #include "document/KoSelectionDialogs.h"
+#include "view/KoCursorReadout.h"
 #include "view/KoF0Overlay.h"
 #include "view/KoPartialRaster.h"
 #include "view/KoView.h"
@@ -25,13 +26,16 @@ namespace {
 class KoHarmonicsCommandsTest : public KoEditingTest {
 protected:
     // Five harmonics of 220 Hz from 0 to 1 s (partial i is harmonic i + 1)
-    // and a 30 ms partial at 3000 Hz, shown.
+    // and a quiet 30 ms partial at 3000 Hz, shown.
     KoDocument* HarmonicDocument()
     {
         KoDocument* document = NewDocument();
         auto set = std::make_unique<Ko_ParSet>(0, true);
         AddHarmonicSound(*set, {[](double) { return 220.0; }, [](int h) { return 0.1 / h; }, 5, 1, 0.0, 1.0, 0.01});
-        set->AppendElem(MakeTrack(4, 0.5f, 0.01f, [](float) { return 3000.0f; }).release());
+        // Quiet enough to leave the fundamental alone.
+        auto fragment = MakeTrack(4, 0.5f, 0.01f, [](float) { return 3000.0f; });
+        fragment->DataScale(0.01f, kParAmplitude);
+        set->AppendElem(fragment.release());
         set->UpdateTimeSet();
         document->SetPartials(set, true);
         ShowToTheUser(document);
