@@ -129,11 +129,11 @@ void BM_F0TrackOfAnalysed30s(benchmark::State& state)
 }
 BENCHMARK(BM_F0TrackOfAnalysed30s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-KO_BENCH_TIME_GOAL("Select By Rule on 300k partials, over 0.1 s (goal < 1)", KO_RUN_NAME(BM_SelectByRuleDense), 0.1);
-KO_BENCH_TIME_GOAL("Select Harmonics on 300k partials, over 0.1 s (goal < 1)", KO_RUN_NAME(BM_SelectHarmonicsDense),
+KO_BENCH_TIME_GOAL("Select By Rule on 300k partials, over 0.1 s (goal < 1)", "BM_SelectByRuleDense/iterations:5", 0.1);
+KO_BENCH_TIME_GOAL("Select Harmonics on 300k partials, over 0.1 s (goal < 1)", "BM_SelectHarmonicsDense/iterations:5",
                    0.1);
 KO_BENCH_RATIO("F0 track of an analysed 30 s sound over its analysis (goal <= 0.1)",
-               KO_RUN_NAME(BM_F0TrackOfAnalysed30s), KO_RUN_NAME(BM_Analyze30s));
+               "BM_F0TrackOfAnalysed30s/iterations:3", "BM_Analyze30s/iterations:2");
 
 }
 

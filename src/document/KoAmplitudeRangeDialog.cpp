@@ -1,10 +1,9 @@
 #include "document/KoAmplitudeRangeDialog.h"
 
-#include "app/KoCommandIds.h"
 #include "app/KoUtils.h"
 #include "document/KoCommandRules.h"
+#include "document/KoDialogButtons.h"
 
-#include <wx/button.h>
 #include <wx/config.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -91,17 +90,9 @@ KoAmplitudeRangeDialog::KoAmplitudeRangeDialog(wxWindow* parent, const KoAmplitu
     grid->Add(mCeiling, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, "dB"), 0, wxALIGN_CENTER_VERTICAL);
 
-    auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, kButtonCancel, "Cancel"));
-    auto* ok = new wxButton(this, kButtonOK, "OK");
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->Realize();
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxEXPAND | wxALL, 12);
-    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-    SetSizerAndFit(column);
-    CentreOnParent();
+    KoFinishOkCancelDialog(this, column);
 }
 
 KoAmplitudeRangeTexts KoAmplitudeRangeDialog::Texts() const

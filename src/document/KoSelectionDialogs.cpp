@@ -1,9 +1,8 @@
 #include "document/KoSelectionDialogs.h"
 
-#include "app/KoCommandIds.h"
 #include "app/KoUtils.h"
+#include "document/KoDialogButtons.h"
 
-#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
@@ -22,24 +21,16 @@ wxRadioBox* ModeBox(wxWindow* parent, KoSelectionMode mode)
     return box;
 }
 
-// The box and the buttons under `content`, fitted and centred.
+// The mode box (and `extra`) under `content`, then the buttons.
 void Finish(wxDialog* dialog, wxSizer* content, wxRadioBox* mode, wxWindow* extra = nullptr)
 {
-    auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(dialog, kButtonCancel, "Cancel"));
-    auto* ok = new wxButton(dialog, kButtonOK, "OK");
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->Realize();
-
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(content, 0, wxEXPAND | wxALL, 12);
     column->Add(mode, 0, wxEXPAND | wxLEFT | wxRIGHT, 12);
     if (extra)
         column->Add(extra, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 12);
-    column->Add(buttons, 0, wxEXPAND | wxALL, 12);
-    dialog->SetSizerAndFit(column);
-    dialog->CentreOnParent();
+    column->AddSpacer(12);
+    KoFinishOkCancelDialog(dialog, column);
 }
 
 struct RuleRow {

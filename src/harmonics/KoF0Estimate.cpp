@@ -34,6 +34,13 @@ void KeepLoudest(std::vector<KoSpectralPeak>& peaks, const KoF0Settings& setting
     std::sort(peaks.begin(), peaks.end(), [](const KoSpectralPeak& a, const KoSpectralPeak& b) { return a.hz < b.hz; });
 }
 
+// f^-p, for the mismatch's p = 0.5 without a call of pow.
+float InversePower(float hz)
+{
+    static_assert(kMismatchP == 0.5f);
+    return 1.0f / std::sqrt(hz);
+}
+
 // The two-way mismatch error of candidate f0 (lower is better). magnitude[k]
 // is peak k's amplitude relative to the loudest.
 float MismatchError(float f0, const std::vector<KoSpectralPeak>& peaks, const std::vector<float>& magnitude)
@@ -47,14 +54,14 @@ float MismatchError(float f0, const std::vector<KoSpectralPeak>& peaks, const st
         const float harmonic = f0 * float(h);
         while (nearest + 1 < count && std::abs(peaks[nearest + 1].hz - harmonic) <= std::abs(peaks[nearest].hz - harmonic))
             ++nearest;
-        const float weighted = std::abs(peaks[nearest].hz - harmonic) * std::pow(harmonic, -kMismatchP);
+        const float weighted = std::abs(peaks[nearest].hz - harmonic) * InversePower(harmonic);
         predicted += weighted + magnitude[nearest] * (kMismatchQ * weighted - kMismatchR);
     }
     // Measured to predicted: each peak against its nearest harmonic.
     float measured = 0;
     for (size_t k = 0; k < count; ++k) {
         const float h = std::max(1.0f, std::round(peaks[k].hz / f0));
-        const float weighted = std::abs(peaks[k].hz - h * f0) * std::pow(peaks[k].hz, -kMismatchP);
+        const float weighted = std::abs(peaks[k].hz - h * f0) * InversePower(peaks[k].hz);
         measured += magnitude[k] * (weighted + magnitude[k] * (kMismatchQ * weighted - kMismatchR));
     }
     return predicted / float(count) + kMismatchRho * measured / float(count);
