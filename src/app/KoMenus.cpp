@@ -154,7 +154,7 @@ const std::vector<KoMenuSpec>& KoMenuSpecs()
              Item(kCmdSetViewRange, "Set View Range..."),
              Item(kCmdSetAmplitudeRange, "Set Amplitude Range..."),
              Separator(),
-             Item(kCmdShowFundamental, "Show Fundamental Frequency"),
+             Check(kCmdShowFundamental, "Show Fundamental Frequency"),
              Item(kCmdShowAverageFrequencies, "Show Average Frequencies"),
          }},
         {"&Transform",

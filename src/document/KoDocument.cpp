@@ -11,6 +11,7 @@
 #include "document/KoIcons.h"
 #include "document/KoInfoWindow.h"
 #include "document/KoPlayback.h"
+#include "document/KoAmplitudeRangeDialog.h"
 #include "document/KoViewRangeDialog.h"
 #include "document/RSashLayoutWindow.h"
 #include "view/KoFileDrop.h"
@@ -116,7 +117,11 @@ wxBEGIN_EVENT_TABLE(KoDocument, wxFrame)
     EVT_MENU(kCmdSpeedOther, KoDocument::OnSpeedOther)
     EVT_MENU(kCmdTransposition, KoDocument::OnTransposition)
     EVT_MENU(kCmdSetViewRange, KoDocument::OnSetViewRange)
+    EVT_MENU(kCmdSetAmplitudeRange, KoDocument::OnSetAmplitudeRange)
     EVT_MENU(kCmdShowAverageFrequencies, KoDocument::OnShowAverageFrequencies)
+    EVT_MENU(kCmdShowFundamental, KoDocument::OnShowFundamental)
+    EVT_MENU(kCmdSelectHarmonics, KoDocument::OnSelectHarmonics)
+    EVT_MENU(kCmdSelectByRule, KoDocument::OnSelectByRule)
 wxEND_EVENT_TABLE()
 
 KoDocument* KoDocument::CreateNewKoDocument()
@@ -177,6 +182,7 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
 
     mScroller = new KoScroller(mSashWindow, mHScrollBar, mVScrollBar);
     mView = new KoView(mScroller, wxID_ANY, this, wxDefaultPosition, wxSize(100, 100));
+    mView->SetAmplitudeRange(KoAmplitudeRangeSetting());
     mScroller->SetView(mView);
 
     SetMenuBar(menus);
@@ -401,6 +407,7 @@ void KoDocument::SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset)
     if (!partials)
         return;
     KoStopPlayback(mPartials.get());
+    mF0Track.reset();
     mPartials.swap(partials);
     mView->SetPartials(mPartials.get());
     partials.reset();
@@ -499,6 +506,28 @@ void KoDocument::OnSetViewRange(wxCommandEvent&)
     if (asked)
         mScroller->ShowRange(float(asked->startTime), float(asked->endTime), float(asked->lowFrequency),
                              float(asked->highFrequency));
+    SetFocus();
+}
+
+void KoDocument::OnSetAmplitudeRange(wxCommandEvent&)
+{
+    KoAmplitudeRangeTexts texts = KoAmplitudeRangeTextsOf(mView->Scale().mAmplitudeRange);
+    {
+        KoAmplitudeRangeDialog dialog(this, texts);
+        if (dialog.ShowModal() != kButtonOK)
+            return;
+        texts = dialog.Texts();
+    }
+    const std::optional<KoAmplitudeRange> range = KoAcceptAmplitudeRange(texts);
+    if (!range) {
+        ShowMessageDialog("The floor (or none) must lie below the ceiling, both numbers of dB.", wxEmptyString,
+                          wxOK | wxICON_INFORMATION, this);
+    } else {
+        // Every view draws with the setting.
+        KoSetAmplitudeRangeSetting(*range);
+        for (KoDocument* document : sWindowList)
+            document->mView->SetAmplitudeRange(*range);
+    }
     SetFocus();
 }
 

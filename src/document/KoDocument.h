@@ -3,6 +3,7 @@
 #include "model/KoUndoManager.h"
 #include "formats/KoExport.h"
 #include "formats/KoNameValueTable.h"
+#include "harmonics/KoF0Track.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoViewDocument.h"
 
@@ -136,6 +137,7 @@ public:
     void RecordEditRedo(bool all, const std::vector<int32_t>& alsoChanged);
     void RecordEditUndo(bool all) override { RecordEditUndo(all, {}); }
     void RecordEditRedo(bool all) override { RecordEditRedo(all, {}); }
+    const KoF0Track* ShownF0Track() override { return mShowFundamental ? &F0Track() : nullptr; }
 
     // What the space bar calls to start or stop playback of a document:
     // selectionOnly with Shift, fromMarker without Ctrl. TogglePlayback
@@ -170,6 +172,8 @@ public:
     wxString mSynthOutputPath;
     double mAnalysisRate = 44100.0;  // Hz; "analysis-srate" in the document file
     KoNameValueTable mNameValues;    // the table of the file the partials came from
+    std::unique_ptr<KoF0Track> mF0Track;  // null until asked for and after every change of the partials
+    bool mShowFundamental = false;
     bool mDirty = false;
 
     static KoDocument* sCurrentDocument;
@@ -243,6 +247,10 @@ public:
     void OnFrequencySmooth(wxCommandEvent& event);
     void OnFlattenAmplitude(wxCommandEvent& event);
     void OnGeneratePartials(wxCommandEvent& event);
+    // Select Harmonics... and Select By Rule...: selection-only commands with
+    // their dialogs (KoSelectionDialogs.h), one undo step each.
+    void OnSelectHarmonics(wxCommandEvent& event);
+    void OnSelectByRule(wxCommandEvent& event);
 
     // Playback and synthesis commands (menu Sound).
     void OnSynthRT(wxCommandEvent& event);
@@ -258,7 +266,17 @@ public:
 
     // Set View Range... (menu View).
     void OnSetViewRange(wxCommandEvent& event);
+    // Set Amplitude Range...: the darkness of the lines in every view.
+    void OnSetAmplitudeRange(wxCommandEvent& event);
     void OnShowAverageFrequencies(wxCommandEvent& event);
+    // Show Fundamental Frequency (a check item): the F0 track over the
+    // partials.
+    void OnShowFundamental(wxCommandEvent& event);
+
+    // The fundamental frequency track of the partials at the analysis hop
+    // (10 ms without one), estimated when first asked for after a change.
+    const KoF0Track& F0Track();
+    bool ShowsFundamental() const { return mShowFundamental; }
 
 private:
     void InitToolbar();

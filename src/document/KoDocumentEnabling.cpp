@@ -38,6 +38,8 @@ void KoDocument::OnUpdateUI(wxUpdateUIEvent& event)
                                          : KoCheckedSpeedCommand(timeStretch) == id);
         return;
     }
+    if (id == kCmdShowFundamental)
+        event.Check(mShowFundamental);  // GTK flips it when chosen, as the speeds
     KoCommandState state;
     state.partials = mPartials && mPartials->PartialCount() > 0;
     state.selection = CheckSelection() != nullptr;

@@ -107,6 +107,7 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdCloseAll:
     case kCmdSaveAs:
     case kCmdSetViewRange:
+    case kCmdSetAmplitudeRange:
         return when(state.documents);
     case kCmdShowInfo:
         return KoEnabling::kEnable;
@@ -135,16 +136,15 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdTimeReverse:
     case kCmdFrequencySmooth:
     case kCmdFlattenAmplitude:
+    case kCmdSelectHarmonics:
+    case kCmdSelectByRule:
+    case kCmdShowFundamental:
         return when(state.partials);
     case kCmdAnalyze:
         return KoEnabling::kEnable;
     // No behaviour yet: offered disabled rather than enabled and silent.
-    case kCmdSelectHarmonics:
-    case kCmdSelectByRule:
     case kCmdExtractEnvelope:
     case kCmdMorph:
-    case kCmdSetAmplitudeRange:
-    case kCmdShowFundamental:
     case kCmdTimeWarp:
     case kCmdFrequencyWarp:
     case kCmdFrequencyModulate:

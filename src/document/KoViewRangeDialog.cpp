@@ -1,9 +1,8 @@
 #include "document/KoViewRangeDialog.h"
 
-#include "app/KoCommandIds.h"
 #include "app/KoUtils.h"
+#include "document/KoDialogButtons.h"
 
-#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -23,18 +22,9 @@ KoViewRangeDialog::KoViewRangeDialog(wxWindow* parent, const KoViewRangeTexts& t
         grid->Add(new wxStaticText(this, wxID_ANY, kViewRangeFields[i].units), 0, wxALIGN_CENTER_VERTICAL);
     }
 
-    auto* buttons = new wxStdDialogButtonSizer();
-    buttons->AddButton(new wxButton(this, kButtonCancel, "Cancel"));
-    auto* ok = new wxButton(this, kButtonOK, "OK");
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->Realize();
-
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(grid, 0, wxEXPAND | wxALL, 12);
-    column->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-    SetSizerAndFit(column);
-    CentreOnParent();
+    KoFinishOkCancelDialog(this, column);
 }
 
 KoViewRangeTexts KoViewRangeDialog::Texts() const

@@ -40,3 +40,12 @@ KoCursorTexts KoFormatCursorLoc(float seconds, float hz)
     }
     return texts;
 }
+
+std::string KoFormatFundamental(float hz)
+{
+    if (!(hz >= 0))
+        return "";
+    if (hz == 0)
+        return "-";
+    return KoFormatCursorLoc(0, hz).freq + " " + KoFormatCursorLoc(0, hz).note;
+}

@@ -17,3 +17,8 @@ KoCursorTexts KoFormatCursorLoc(float seconds, float hz);
 // The nearest whole key to a fractional key number, halves rounded up
 // (-1.2 gives -1, -0.5 gives 0).
 int KoNearestKey(float key);
+
+// The status window's fundamental frequency text: "220.000 Hz A3" for a
+// voiced fundamental, "-" where it is unvoiced (0 Hz), blank when none is
+// shown (negative).
+std::string KoFormatFundamental(float hz);

@@ -112,4 +112,8 @@ void KoConnectStatusWindow()
         if (KoStatusWindow* status = KoFloatingWindows::sStatusWindow)
             status->SetCursorLoc(seconds, hz);
     });
+    KoView::SetFundamentalReport([](float hz) {
+        if (KoStatusWindow* status = KoFloatingWindows::sStatusWindow)
+            status->SetFundamental(hz);
+    });
 }

@@ -53,9 +53,9 @@ bool OutsideOneSide(const DrawnPoint& a, const DrawnPoint& b, const KoDrawBox& b
 
 }
 
-KoColour KoSegmentColour(float amplitude, bool selected)
+KoColour KoSegmentColour(float amplitude, bool selected, const KoAmplitudeRange& range)
 {
-    const float level = 240.0f - 6000.0f * amplitude;
+    const float level = range.LevelOf(amplitude);
     const int g = level >= 255.0f ? 255 : (level > 0 ? int(level) : 0);  // NaN gives 0
     if (selected) {
         const int gb = std::max(g - 80, 0);
@@ -112,7 +112,7 @@ void KoDrawPartial(const Ko_Par& partial, const KoViewScale& scale, const KoDraw
         if (!OutsideOneSide(previous, current, box)) {
             const bool selected = showPoints ? previous.selected && current.selected : previous.selected;
             painter.ThickLine(previous.x, previous.y, current.x, current.y,
-                              KoSegmentColour(current.amplitude, selected));
+                              KoSegmentColour(current.amplitude, selected, scale.mAmplitudeRange));
             if (showPoints) {
                 painter.Dot(previous.x, previous.y, DotColour(previous));
                 dotDrawn = true;

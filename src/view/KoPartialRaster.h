@@ -14,10 +14,11 @@ constexpr KoColour kKoSelectedDotColour = KoRGB(200, 20, 20);
 constexpr KoColour kKoZeroAmplitudeDotColour = KoRGB(20, 20, 200);
 constexpr KoColour kKoDotColour = KoRGB(90, 45, 45);
 
-// Grey g = trunc(240 - 6000 a) clamped to [0, 255] for a segment ending at
-// linear amplitude a: 0 gives light grey 240, 0.04 and more black. Selected
+// Grey g = trunc(level) clamped to [0, 255] for a segment ending at linear
+// amplitude a, the level from the amplitude range: by default
+// 240 - 6000 a, so 0 gives light grey 240, 0.04 and more black. Selected
 // segments are (240, max(g - 80, 0), max(g - 80, 0)).
-KoColour KoSegmentColour(float amplitude, bool selected);
+KoColour KoSegmentColour(float amplitude, bool selected, const KoAmplitudeRange& range = {});
 
 // What one drawing pass covers, in client pixels of the window whose top-left
 // corner is virtual (scrollX, scrollY); box = the rectangle being redrawn grown

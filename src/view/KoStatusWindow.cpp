@@ -51,6 +51,8 @@ KoStatusWindow::KoStatusWindow()
     mKeyText = AddValue(this, grid, 12, "-000.000");
     AddLabel(this, grid, "Note: ");
     mNoteText = AddValue(this, grid, 10, "C#10");
+    AddLabel(this, grid, "F0: ");
+    mFundamentalText = AddValue(this, grid, 23, "00000.000 Hz C#10");
     auto* box = new wxBoxSizer(wxVERTICAL);
     box->Add(grid, wxSizerFlags().Border(wxALL, 8));
     SetSizer(box);
@@ -88,4 +90,9 @@ void KoStatusWindow::SetCursorLoc(float seconds, float hz)
     ShowText(mNoteText, texts.note);
     Refresh();
     Update();
+}
+
+void KoStatusWindow::SetFundamental(float hz)
+{
+    ShowText(mFundamentalText, KoFormatFundamental(hz));
 }

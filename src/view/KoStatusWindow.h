@@ -18,11 +18,14 @@ public:
 
     // Shows a position: seconds and Hz, negative values as 0.
     void SetCursorLoc(float seconds, float hz);
+    // Shows the fundamental at the mouse's time (KoFormatFundamental).
+    void SetFundamental(float hz);
 
     const wxStaticText* GetTimeText() const { return mTimeText; }
     const wxStaticText* GetFreqText() const { return mFreqText; }
     const wxStaticText* GetKeyText() const { return mKeyText; }
     const wxStaticText* GetNoteText() const { return mNoteText; }
+    const wxStaticText* GetFundamentalText() const { return mFundamentalText; }
 
 private:
     void Unregister();
@@ -31,4 +34,5 @@ private:
     wxStaticText* mFreqText = nullptr;
     wxStaticText* mKeyText = nullptr;
     wxStaticText* mNoteText = nullptr;
+    wxStaticText* mFundamentalText = nullptr;
 };

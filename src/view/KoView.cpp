@@ -1,8 +1,10 @@
 #include "view/KoView.h"
 
+#include "harmonics/KoF0Track.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoDataDrag.h"
 #include "view/KoDrawingDrag.h"
+#include "view/KoF0Overlay.h"
 #include "view/KoPlaybackCursor.h"
 #include "view/KoScroller.h"
 #include "view/KoViewDocument.h"
@@ -35,6 +37,7 @@ const wxColour kLassoColour(64, 64, 64);
 constexpr int kLassoWidth = 2;
 
 std::function<void(float, float)> sCursorReport;
+std::function<void(float)> sFundamentalReport;
 
 #ifdef KORVO_VIEW_CAIRO
 bool sDirectBlit = true;
@@ -154,6 +157,13 @@ void KoView::SetPartials(Ko_ParSet* set)
     UpdateViewScale();
     AdjustScrollbars(true);
     Refresh(true);
+}
+
+void KoView::SetAmplitudeRange(const KoAmplitudeRange& range)
+{
+    mScale.mAmplitudeRange = range;
+    mLayer.InvalidateAll();
+    Refresh(false);
 }
 
 void KoView::UpdateViewScale()
@@ -314,6 +324,8 @@ void KoView::DrawVisiblePartials(wxDC& dc)
         }
     }
     const KoPixelRect shown = KoComposeMarks(mLayer.Pixels(), ToPixelRect(box), marks, mComposed);
+    if (const KoF0Track* track = mDocument && mParSet ? mDocument->ShownF0Track() : nullptr)
+        KoDrawF0Track(*track, mScale, scrollX, scrollY, shown, mComposed);
     BlitPixels(dc, mComposed, shown.left, shown.top, mComposed.Bounds());
     DrawTempLasso(dc, scrollX, scrollY);
     DrawBrushOutline(dc);
@@ -386,6 +398,11 @@ void KoView::MakeSelectionRectUnscrolled(wxRect& rect) const
         rect.y -= scrollY;
 }
 
+void KoView::SetFundamentalReport(std::function<void(float)> report)
+{
+    sFundamentalReport = std::move(report);
+}
+
 void KoView::SetCursorReport(std::function<void(float, float)> report)
 {
     sCursorReport = std::move(report);
@@ -441,8 +458,13 @@ void KoView::IdleStep(wxEvent& event)
     GetViewScroll(&scrollX, &scrollY);
 
     if (mLastMouseX != mReportedX || mLastMouseY != mReportedY) {
+        const float seconds = mScale.TimeOfVirtualX(mLastMouseX + scrollX);
         if (sCursorReport)
-            sCursorReport(mScale.TimeOfVirtualX(mLastMouseX + scrollX), mScale.FreqOfVirtualY(mLastMouseY + scrollY));
+            sCursorReport(seconds, mScale.FreqOfVirtualY(mLastMouseY + scrollY));
+        if (sFundamentalReport) {
+            const KoF0Track* track = mDocument && mParSet ? mDocument->ShownF0Track() : nullptr;
+            sFundamentalReport(track ? track->HzAt(seconds) : -1.0f);
+        }
         mReportedX = mLastMouseX;
         mReportedY = mLastMouseY;
     }

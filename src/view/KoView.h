@@ -74,6 +74,8 @@ public:
     void SetPartials(Ko_ParSet* set);
     Ko_ParSet* GetPartials() const { return mParSet; }
     const KoViewScale& Scale() const { return mScale; }
+    // The amplitude-to-darkness mapping of the lines; redraws everything.
+    void SetAmplitudeRange(const KoAmplitudeRange& range);
 
     // Sets the canvas size from the scales (GetVirtualSize returns it).
     void UpdateViewScale();
@@ -146,6 +148,9 @@ public:
     // processing whenever the mouse moved: the status window. Program-wide;
     // empty by default.
     static void SetCursorReport(std::function<void(float time, float freq)> report);
+    // Receives with it the document's fundamental frequency at the mouse's
+    // time (Hz, 0 where unvoiced, -1 when the document does not show it).
+    static void SetFundamentalReport(std::function<void(float hz)> report);
 
     // How the cached picture reaches the screen: straight from its pixels
     // through the window system's image surface (the default where there is

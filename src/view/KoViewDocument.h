@@ -1,6 +1,7 @@
 #pragma once
 
 class KoUndoManager;
+struct KoF0Track;
 
 // What a partial view needs of the document that owns it; the document
 // window implements it and hands itself to the view. Main thread only.
@@ -54,4 +55,9 @@ public:
     // dragged breakpoint, the partials a rippling stretch moves); null for
     // none, and then those edits are not recorded.
     virtual KoUndoManager* UndoManager() const { return nullptr; }
+
+    // The fundamental frequency track to draw over the partials, null when
+    // it is not shown. The document may estimate it now, and keeps it until
+    // the partials change.
+    virtual const KoF0Track* ShownF0Track() { return nullptr; }
 };

@@ -126,3 +126,21 @@ int KoViewScale::GetDrawStride(float minTimeSpan, bool& showPoints) const
     showPoints = stride == 1;
     return stride;
 }
+
+float KoAmplitudeRange::LevelOf(float amplitude) const
+{
+    if (floorDb == kNoFloor) {
+        // The default ceiling keeps the exact factor of the original drawing.
+        const float gain = ceilingDb == kDefaultCeilingDb ? 6000.0f : 240.0f / std::pow(10.0f, ceilingDb / 20.0f);
+        return 240.0f - gain * amplitude;
+    }
+    if (!(amplitude > 0))
+        return std::isnan(amplitude) ? amplitude : 240.0f;  // NaN stays NaN: black, as without a floor
+    const float share = (20.0f * std::log10(amplitude) - floorDb) / (ceilingDb - floorDb);
+    return 240.0f - 240.0f * std::clamp(share, 0.0f, 1.0f);
+}
+
+bool KoAmplitudeRange::Usable() const
+{
+    return std::isfinite(ceilingDb) && (floorDb == kNoFloor || (std::isfinite(floorDb) && floorDb < ceilingDb));
+}

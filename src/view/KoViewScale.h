@@ -1,6 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+
+// The mapping from a breakpoint's amplitude to the darkness of its line:
+// from light grey (240) at the floor to black at the ceiling, both in dB of
+// linear amplitude. Without a floor (-infinity, the default) the darkness
+// grows with the linear amplitude; with one, with the level in dB, so that
+// quiet partials above the floor show darker. The default ceiling,
+// 20 log10(0.04) dB, gives g = trunc(240 - 6000 a).
+struct KoAmplitudeRange {
+    static constexpr float kNoFloor = -std::numeric_limits<float>::infinity();
+    static constexpr float kDefaultCeilingDb = -27.9588f;
+
+    float floorDb = kNoFloor;
+    float ceilingDb = kDefaultCeilingDb;
+
+    // The grey level (240 light ... 0 black, unclamped above) of amplitude a.
+    float LevelOf(float amplitude) const;
+    // A floor below the ceiling (or none) and a finite ceiling.
+    bool Usable() const;
+    bool operator==(const KoAmplitudeRange& r) const { return floorDb == r.floorDb && ceilingDb == r.ceilingDb; }
+};
 
 // The scales and extent of a partial view's canvas, and the mapping between
 // its coordinates. Three kinds of positions exist:
@@ -26,6 +47,7 @@ public:
     float mPixelsPerSecond = kDefaultPixelsPerSecond;
     float mDefaultPixelsPerHz = kDefaultPixelsPerHz;          // restored by ZoomReset
     float mDefaultPixelsPerSecond = kDefaultPixelsPerSecond;  // restored by ZoomReset
+    KoAmplitudeRange mAmplitudeRange;                         // line darkness
 
     // Canvas size in pixels, never negative.
     int VirtualWidth() const;

@@ -171,9 +171,8 @@ TEST(KoCommandEnabling, CommandsWithoutBehaviourAreDisabledAndOthersLeftAlone)
     everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
     everything.clipboardHasParset = true;
     for (int command :
-         {kCmdSelectHarmonics, kCmdSelectByRule, kCmdExtractEnvelope, kCmdMorph,
-          kCmdSetAmplitudeRange, kCmdShowFundamental, kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencyModulate,
-          kCmdApplyEnvelope})
+         {kCmdExtractEnvelope, kCmdMorph, kCmdTimeWarp, kCmdFrequencyWarp,
+          kCmdFrequencyModulate, kCmdApplyEnvelope})
         EXPECT_EQ(KoCommandEnabling(command, everything), KoEnabling::kDisable) << command;
     for (int command : {int(kCmdOpen), int(kCmdNew), int(kCmdClose), int(kCmdExit), int(kCmdZoomIn),
                         int(kCmdSpeed1), int(kCmdSpeedOther), int(kCmdTransposition), int(kCmdShowTools), int(kCmdToolFirst), int(kCmdWindowFirst)})

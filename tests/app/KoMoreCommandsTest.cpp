@@ -253,13 +253,12 @@ TEST_F(KoMoreCommandsTest, EnabledByTheirNeighboursRules)
     KoDocument* empty = NewDocument();
     KoDocument* document = DocumentWithPartials();
     const std::vector<int> onPartials = {kCmdSplit, kCmdTimeReverse, kCmdFrequencySmooth, kCmdFlattenAmplitude,
-                                         kCmdSynthNewFile};
+                                         kCmdSynthNewFile, kCmdSelectHarmonics, kCmdSelectByRule,
+                                         kCmdShowFundamental};
     const std::vector<int> onSelection = {kCmdJoin, kCmdFixSelectionGaps, kCmdGeneratePartials};
-    const std::vector<int> always = {kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange};
-    const std::vector<int> never = {kCmdSelectByRule, kCmdExtractEnvelope, kCmdMorph, kCmdTimeWarp,
-                                    kCmdFrequencyWarp, kCmdFrequencyModulate, kCmdApplyEnvelope,
-                                    kCmdSelectHarmonics, kCmdShowFundamental,
-                                    kCmdSetAmplitudeRange};
+    const std::vector<int> always = {kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange, kCmdSetAmplitudeRange};
+    const std::vector<int> never = {kCmdExtractEnvelope, kCmdMorph, kCmdTimeWarp, kCmdFrequencyWarp,
+                                    kCmdFrequencyModulate, kCmdApplyEnvelope};
     const auto expect = [](KoDocument* d, const std::vector<int>& ids, bool enabled, const char* state) {
         d->DoEnableDisableUI();
         for (int id : ids)

@@ -1,0 +1,9 @@
+#pragma once
+
+class wxBoxSizer;
+class wxDialog;
+
+// Ends a modal dialog's layout: Cancel and OK (5101, 5100; OK the default)
+// under `column`'s content, the dialog fitted to it and centred on its
+// parent. Main thread only.
+void KoFinishOkCancelDialog(wxDialog* dialog, wxBoxSizer* column);
