@@ -188,9 +188,9 @@ KoAnalyzeDialog::KoAnalyzeDialog(const wxString* path)
     Bind(wxEVT_BUTTON, &KoAnalyzeDialog::OnOpen, this, kOpenFileButton);
 
     Bind(wxEVT_BUTTON, &KoAnalyzeDialog::OnAnalyze, this, kButtonOK);
-    mMinimumPitchField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ShowDerivedHop(); });
     TransferDataToWindow();
     ShowDerivedHop();
+    mMinimumPitchField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ShowDerivedHop(); });
     // The toolkit gives the focus to the first button when the dialog
     // shows; with a file chosen, Return must choose Analyze instead.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {

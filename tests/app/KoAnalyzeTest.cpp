@@ -12,6 +12,7 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <array>
@@ -369,8 +370,8 @@ TEST_F(KoAppTest, AnalysisDialogRemembersPitchesAndATypedHop)
             texts.push_back(field->GetValue().utf8_string());
         // Start and end are each file's own.
         EXPECT_EQ(texts, (std::vector<std::string>{"0.0", "10.0", "50", "5000", "300"}));
-        dialog.TransferDataFromWindow();
-        dialog.mHopSizeText = wxString();
+        // The user empties the hop field: the hop is derived again.
+        Fields(&dialog)[4]->SetValue("");
         ASSERT_TRUE(dialog.DoOpenFile(kChord));
         dialog.TransferDataFromWindow();
         ASSERT_TRUE(dialog.AcceptSettings());
@@ -390,7 +391,7 @@ TEST_F(KoAppTest, TypingAStretchIntoTheDialogAnalysesOnlyThatStretch)
         ASSERT_TRUE(dialog);
         PointAt(dialog);
         const std::vector<wxTextCtrl*> fields = Fields(dialog);
-        // A start past the sound's end: the dialog says why and stays.
+        // A start past the end time: the dialog says why and stays.
         TypeInto(fields[0], "3.0");
         PressReturn();
         EXPECT_TRUE(KoYieldUntil([&] { return !dialog->mProblemLabel->GetLabel().empty(); }));
@@ -404,7 +405,7 @@ TEST_F(KoAppTest, TypingAStretchIntoTheDialogAnalysesOnlyThatStretch)
     KoLogCapture log;
     analysed = KoApp::DoAnalyzeDialog(Chord());
     ASSERT_TRUE(analysed);
-    EXPECT_EQ(refusals, std::vector<std::string>{"The start time must be before the end of the sound (2.500 seconds)."});
+    EXPECT_EQ(refusals, std::vector<std::string>{"The end time must be later than the start time."});
     ASSERT_EQ(Documents().size(), 1u);
     const Ko_ParSet& set = *Documents()[0]->Partials();
     ASSERT_GT(set.PartialCount(), 3);
