@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -55,7 +56,12 @@ double ChildSeconds()
         + 1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-void RunCli(benchmark::State& state, const std::string& arguments)
+// Best child CPU seconds per run of each benchmark: the ratio compares
+// these (the benchmark's own CPU column is this process's, which only waits).
+double gEditSeconds = 0;
+double gReadWriteSeconds = 0;
+
+void RunCli(benchmark::State& state, const std::string& arguments, double& best)
 {
     if (!TheFiles().ok) {
         state.SkipWithError("the document could not be written");
@@ -68,24 +74,28 @@ void RunCli(benchmark::State& state, const std::string& arguments)
             state.SkipWithError(("failed: " + command).c_str());
             return;
         }
-        state.SetIterationTime(ChildSeconds() - start);
+        const double seconds = ChildSeconds() - start;
+        state.SetIterationTime(seconds);
+        best = best > 0 ? std::min(best, seconds) : seconds;
     }
 }
 
 void BM_CliEditSelectAllTranspose(benchmark::State& state)
 {
-    RunCli(state, "edit " + TheFiles().document + " -o " + TheFiles().edited + " select-all transpose 12");
+    RunCli(state, "edit " + TheFiles().document + " -o " + TheFiles().edited + " select-all transpose 12", gEditSeconds);
 }
 BENCHMARK(BM_CliEditSelectAllTranspose)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_CliReadAndWrite(benchmark::State& state)
 {
-    RunCli(state, "convert " + TheFiles().document + " -o " + TheFiles().converted);
+    RunCli(state, "convert " + TheFiles().document + " -o " + TheFiles().converted, gReadWriteSeconds);
+    if (gEditSeconds > 0 && gReadWriteSeconds > 0)
+        KoBenchSetRatio("korvo-cli edit select-all transpose 12 of 300k partials over reading and writing them, "
+                        "CPU (goal <= 1.5)",
+                        gEditSeconds / gReadWriteSeconds);
 }
 BENCHMARK(BM_CliReadAndWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-KO_BENCH_RATIO("korvo-cli edit select-all transpose 12 of 300k partials over reading and writing them (goal <= 1.5)",
-               "BM_CliEditSelectAllTranspose/iterations:3/manual_time", "BM_CliReadAndWrite/iterations:3/manual_time");
 
 }
 

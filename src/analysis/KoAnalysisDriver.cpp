@@ -21,10 +21,6 @@ constexpr float kLongPartial = 1.0f;            // seconds
 constexpr int64_t kBytesPerPartial = 72;
 constexpr int64_t kBytesPerSet = 68;
 
-}
-
-namespace {
-
 std::string Sentence(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Sentence(const char* format, ...)
 {
@@ -81,11 +77,13 @@ bool ComputeSettings(float minimumPitch, unsigned sampleRate, KoAnalysisSettings
 void StretchFrames(const KoAnalysisRequest& request, unsigned sampleRate, int64_t frames, int64_t& first,
                    int64_t& end)
 {
-    const double rate = double(sampleRate);
-    first = std::clamp<int64_t>(int64_t(std::llround(request.startTime * rate)), 0, frames);
-    end = request.endTime * rate >= double(frames) ? frames
-                                                   : std::clamp<int64_t>(int64_t(std::llround(request.endTime * rate)),
-                                                                         first, frames);
+    // In double first: a time past the end may be too large for a frame count.
+    const auto frameAt = [&](double seconds, int64_t lowest) {
+        const double frame = seconds * double(sampleRate);
+        return frame >= double(frames) ? frames : std::clamp<int64_t>(int64_t(std::llround(frame)), lowest, frames);
+    };
+    first = frameAt(request.startTime, 0);
+    end = frameAt(request.endTime, first);
 }
 
 }
