@@ -26,7 +26,8 @@
 // KoMakeDenseSound): three harmonic tones with vibrato plus white noise 40 dB
 // down. Minimum pitch 32 Hz, as the analysis dialog proposes. Compared side
 // by side with a bare loop of the same FFTs, with csound's atsa on the same
-// file, with itself on a sixth of the sound, and with itself on every core.
+// file, with itself on a sixth of the sound (as an excerpt file and as a
+// Start/End Time stretch of the whole), and with itself on every core.
 
 namespace {
 
@@ -327,6 +328,31 @@ void BM_Analyze10sExcerptSixTimes(benchmark::State& state)
 BENCHMARK(BM_Analyze10sExcerptSixTimes)->Unit(benchmark::kMillisecond)->Iterations(2);
 KO_BENCH_RATIO("cost per audio second, 60 s sound over its 10 s excerpt (goal <= 1.2)", "BM_Analyze60s/iterations:2",
                "BM_Analyze10sExcerptSixTimes/iterations:2");
+
+// Start and End Time: 10 s from the middle of the 60 s sound, read from the
+// sound itself, against the whole sound.
+void BM_Analyze10sOf60s(benchmark::State& state)
+{
+    if (!Sounds().ok) {
+        state.SkipWithError("sox could not make the reference sounds");
+        return;
+    }
+    KoAnalysisRequest request;
+    request.minimumPitch = kMinimumPitch;
+    request.startTime = 25;
+    request.endTime = 35;
+    for (auto _ : state) {
+        KoAnalysisResult result;
+        if (!KoAnalyzeSoundFile(Sounds().dense60, request, result)) {
+            state.SkipWithError("analysis failed");
+            return;
+        }
+        state.counters["partials"] = double(result.partials->PartialCount());
+    }
+}
+BENCHMARK(BM_Analyze10sOf60s)->Unit(benchmark::kMillisecond)->Iterations(2);
+KO_BENCH_RATIO("10 s of the 60 s sound over the whole sound, CPU (goal <= 0.2)", "BM_Analyze10sOf60s/iterations:2",
+               "BM_Analyze60s/iterations:2");
 
 }
 

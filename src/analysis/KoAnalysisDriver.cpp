@@ -6,7 +6,10 @@
 #include "base/KoLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 
 namespace {
@@ -18,24 +21,39 @@ constexpr float kLongPartial = 1.0f;            // seconds
 constexpr int64_t kBytesPerPartial = 72;
 constexpr int64_t kBytesPerSet = 68;
 
+std::string Sentence(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Sentence(const char* format, ...)
+{
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
 }
 
-bool KoAnalysisSettingsFor(float minimumPitch, unsigned sampleRate, KoAnalysisSettings& settings)
+enum class KoWindowLog { kQuiet, kLog };
+
+// The settings for a minimum pitch; false with the reason as a sentence when
+// there are none. kLog logs the window's shape and length as they are found.
+bool ComputeSettings(float minimumPitch, unsigned sampleRate, KoAnalysisSettings& settings, std::string& refusal,
+                     KoWindowLog log)
 {
     KoAnalysisSettings chosen;
     if (minimumPitch > 0) {
         chosen.alpha = KaiserWindow::computeShape(kSideLobeAttenuation);
         const double width = 2.0 * double(minimumPitch);
         const int length = KaiserWindow::computeLength(width / double(sampleRate), chosen.alpha);
-        KoLog("Kasier -90dB alpha is %f, width %f Hz, length %d samples", chosen.alpha, width, length);
+        if (log == KoWindowLog::kLog)
+            KoLog("Kasier -90dB alpha is %f, width %f Hz, length %d samples", chosen.alpha, width, length);
 
         // The FFT is 4 x 2^k for a window in [2^k, 2^(k + 1)): a window of
         // 2^21 samples or more would need more than kMaxAnalysisFFTSize points.
         constexpr int64_t kLongestWindow = int64_t(kMaxAnalysisFFTSize) / 2 - 1;
         const int64_t windowLength = int64_t(length) + (length % 2 == 0 ? 1 : 0);
         if (windowLength > kLongestWindow) {
-            KoLog("Minimum pitch %f Hz is too low: the analysis FFT would exceed %u points", double(minimumPitch),
-                  kMaxAnalysisFFTSize);
+            refusal = Sentence("Minimum pitch %f Hz is too low: the analysis FFT would exceed %u points",
+                               double(minimumPitch), kMaxAnalysisFFTSize);
             return false;
         }
         chosen.windowLength = unsigned(std::max<int64_t>(windowLength, 1));
@@ -45,10 +63,38 @@ bool KoAnalysisSettingsFor(float minimumPitch, unsigned sampleRate, KoAnalysisSe
         chosen.fftSize = 1u << (halvings + 2);
         chosen.hopSize = chosen.fftSize / 16;
         if (chosen.hopSize == 0) {
-            KoLog("Minimum pitch %f Hz is too high for a sampling rate of %u Hz: the hop size would be 0",
-                  double(minimumPitch), sampleRate);
+            refusal = Sentence("Minimum pitch %f Hz is too high for a sampling rate of %u Hz: the hop size would be 0",
+                               double(minimumPitch), sampleRate);
             return false;
         }
+    }
+    settings = chosen;
+    return true;
+}
+
+// The first and end frame of the request's stretch of a sound of `frames`
+// frames, [first, end).
+void StretchFrames(const KoAnalysisRequest& request, unsigned sampleRate, int64_t frames, int64_t& first,
+                   int64_t& end)
+{
+    // In double first: a time past the end may be too large for a frame count.
+    const auto frameAt = [&](double seconds, int64_t lowest) {
+        const double frame = seconds * double(sampleRate);
+        return frame >= double(frames) ? frames : std::clamp<int64_t>(int64_t(std::llround(frame)), lowest, frames);
+    };
+    first = frameAt(request.startTime, 0);
+    end = frameAt(request.endTime, first);
+}
+
+}
+
+bool KoAnalysisSettingsFor(float minimumPitch, unsigned sampleRate, KoAnalysisSettings& settings)
+{
+    KoAnalysisSettings chosen;
+    std::string refusal;
+    if (!ComputeSettings(minimumPitch, sampleRate, chosen, refusal, KoWindowLog::kLog)) {
+        KoLog("%s", refusal.c_str());
+        return false;
     }
     KoLog("fftsize %d, windsize %d, hopsize %d", int(chosen.fftSize), int(chosen.windowLength),
           int(chosen.hopSize));
@@ -56,7 +102,49 @@ bool KoAnalysisSettingsFor(float minimumPitch, unsigned sampleRate, KoAnalysisSe
     return true;
 }
 
+unsigned KoDerivedHopSize(float minimumPitch, unsigned sampleRate)
+{
+    KoAnalysisSettings settings;
+    std::string refusal;
+    return ComputeSettings(minimumPitch, sampleRate, settings, refusal, KoWindowLog::kQuiet) ? settings.hopSize : 0;
+}
+
+std::string KoAnalysisRefusal(const KoAnalysisRequest& request, unsigned sampleRate, int64_t frames)
+{
+    if (!std::isfinite(request.minimumPitch))
+        return "The minimum pitch must be a number of Hz.";
+    if (!(request.maximumPitch > 0) || std::isnan(request.maximumPitch))
+        return "The maximum pitch must be above 0 Hz.";
+    if (!(request.startTime >= 0))
+        return "The start time cannot be before 0 seconds.";
+    if (!(request.endTime > request.startTime))
+        return "The end time must be later than the start time.";
+    const double duration = sampleRate > 0 ? double(frames) / double(sampleRate) : 0;
+    int64_t first = 0, end = 0;
+    StretchFrames(request, sampleRate, frames, first, end);
+    if (first >= frames)
+        return Sentence("The start time must be before the end of the sound (%.3f seconds).", duration);
+    KoAnalysisSettings settings;
+    std::string refusal;
+    if (!ComputeSettings(request.minimumPitch, sampleRate, settings, refusal, KoWindowLog::kQuiet))
+        return refusal;
+    const unsigned mostHop = settings.windowLength / 2;
+    if (request.hopSize && (*request.hopSize < kMinimumHopSize || *request.hopSize > mostHop))
+        return Sentence("The hop size must be from %u to %u samples (half the window length) for a minimum "
+                        "pitch of %g Hz.",
+                        kMinimumHopSize, mostHop, double(request.minimumPitch));
+    return {};
+}
+
 bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisResult& result, unsigned threads)
+{
+    KoAnalysisRequest request;
+    request.minimumPitch = minimumPitch;
+    return KoAnalyzeSoundFile(path, request, result, threads);
+}
+
+bool KoAnalyzeSoundFile(const std::string& path, const KoAnalysisRequest& request, KoAnalysisResult& result,
+                        unsigned threads)
 {
     SF_INFO info{};
     StSoundFile sound(sf_open(path.c_str(), SFM_READ, &info));
@@ -69,15 +157,34 @@ bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisR
     }
     const unsigned sampleRate = unsigned(info.samplerate);
     KoAnalysisSettings settings;
-    if (!KoAnalysisSettingsFor(minimumPitch, sampleRate, settings))
+    if (!KoAnalysisSettingsFor(request.minimumPitch, sampleRate, settings))
         return false;
+    // A sound too short for one hop has nothing to refuse: it analyses
+    // into an empty set, as it always did.
+    if (info.frames > 0) {
+        const std::string refusal = KoAnalysisRefusal(request, sampleRate, info.frames);
+        if (!refusal.empty()) {
+            KoLog("%s", refusal.c_str());
+            return false;
+        }
+    }
+    if (request.hopSize) {
+        settings.hopSize = *request.hopSize;
+        KoLog("hopsize %d as asked", int(settings.hopSize));
+    }
+    int64_t first = 0, end = 0;
+    StretchFrames(request, sampleRate, info.frames, first, end);
+    if (first != 0 || end != info.frames)
+        KoLog("Analysing %f to %f seconds", double(first) / sampleRate, double(end) / sampleRate);
 
-    const unsigned totalFrames = unsigned(info.frames);
-    const unsigned frameCount = totalFrames / settings.hopSize;
+    const unsigned frameCount = unsigned((end - first) / settings.hopSize);
+    const float maximumPitch = request.maximumPitch == kUnlimitedMaximumPitch
+                                   ? std::numeric_limits<float>::infinity()
+                                   : request.maximumPitch;
     auto partials = std::make_unique<Ko_ParSet>(0, true);
-    if (!AnalyzeAndTrack(settings.fftSize, settings.windowLength, settings.alpha, minimumPitch,
-                         settings.hopSize, sampleRate, frameCount, sound.Get(), unsigned(info.channels), 0,
-                         totalFrames, *partials, threads))
+    if (!AnalyzeAndTrack(settings.fftSize, settings.windowLength, settings.alpha, request.minimumPitch,
+                         settings.hopSize, sampleRate, frameCount, sound.Get(), unsigned(info.channels),
+                         unsigned(first), unsigned(end), *partials, threads, maximumPitch))
         return false;
 
     KoUpdateAnalysedSetStats(*partials);

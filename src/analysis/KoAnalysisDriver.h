@@ -2,10 +2,13 @@
 
 #include "model/Ko_ParSet.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
-// The analysis of a whole sound file into partials, as the Analyze command and
+// The analysis of a sound file, or of a stretch of it, into partials, as the Analyze command and
 // korvo-cli run it: settings from the minimum pitch, peak analysis and
 // tracking, then the set's statistics and a summary in the log. Main thread
 // only (the analysis may start threads of its own); progress and cancel go
@@ -28,21 +31,60 @@ struct KoAnalysisSettings {
 // (a minimum pitch too low) or the hop would be 0 (too high).
 bool KoAnalysisSettingsFor(float minimumPitch, unsigned sampleRate, KoAnalysisSettings& settings);
 
+// The maximum pitch the dialog starts with, Hz. It sets no limit: the
+// analysis picks peaks up to half the sampling rate, as it always did, so
+// an untouched dialog gives the partials it always gave. Any other value
+// (above 0 Hz) is a limit.
+constexpr float kUnlimitedMaximumPitch = 20000;
+
+// What the user asks of an analysis: the analysis dialog's fields and the
+// options of korvo-cli analyze. The defaults analyse the whole file with the
+// derived hop and no upper pitch limit, as the analysis always did.
+struct KoAnalysisRequest {
+    float minimumPitch = 32;   // Hz; sets the window, the FFT and the derived hop
+    float maximumPitch = kUnlimitedMaximumPitch;  // Hz; no peak above it is picked
+    double startTime = 0;      // seconds: the stretch [startTime, endTime) of the file
+    double endTime = std::numeric_limits<double>::infinity();  // past the file's end: its end
+    std::optional<unsigned> hopSize;  // samples between frames; none: FFT size / 16
+};
+
+// The smallest hop a request may name, samples; the largest is half the
+// window length.
+constexpr unsigned kMinimumHopSize = 16;
+
+// The hop the analysis derives for a minimum pitch at a sampling rate
+// (FFT size / 16), samples; 0 when the minimum pitch is refused.
+unsigned KoDerivedHopSize(float minimumPitch, unsigned sampleRate);
+
+// Why a request cannot be analysed for a sound of `frames` frames at
+// `sampleRate` Hz, as a sentence for the user; empty when it can. Refused:
+// a start before 0 s or at or after the sound's end, an end at or before the
+// start, a minimum pitch the window cannot be made for, a maximum pitch not
+// above 0 Hz, a typed hop below kMinimumHopSize or above half the window
+// length. Nothing is logged.
+std::string KoAnalysisRefusal(const KoAnalysisRequest& request, unsigned sampleRate, int64_t frames);
+
 struct KoAnalysisResult {
     std::unique_ptr<Ko_ParSet> partials;  // 4 values per point; time index built
     int sampleRate = 0;                   // Hz, of the analysed sound
     int hopSize = 0;                      // samples from one analysis frame to the next
 };
 
-// Analyses the sound file at `path` (anything libsndfile opens; the channels
-// are summed) with the given minimum pitch in Hz. On success fills `result`
-// and returns true; the set is also complete when the file was too short for
-// one hop (then it is empty). False when the file does not open (nothing is
-// logged: callers check it with CheckSoundFile first), when the settings are
-// refused, on a read failure or when the user cancels; `result` is then left
-// as it was and nothing of the analysis is kept. The sound file is closed on
-// every path, logging "Closing sound file". `threads` share the work (see
-// AnalyzeAndTrack); the partials are the same with any number.
+// Analyses the stretch of the sound file at `path` (anything libsndfile
+// opens; the channels are summed) that the request names, with its settings.
+// Frames lie hopSize apart from the start on and only samples inside the
+// stretch are read (the window sees silence beyond it); partial times stay
+// in the file's time. On success fills `result` and returns true; the set is
+// also complete when the stretch was too short for one hop (then it is
+// empty). False when the file does not open (nothing is logged: callers
+// check it with CheckSoundFile first), when the request is refused (the
+// sentence is logged), on a read failure or when the user cancels; `result`
+// is then left as it was and nothing of the analysis is kept. The sound file
+// is closed on every path, logging "Closing sound file". `threads` share the
+// work (see AnalyzeAndTrack); the partials are the same with any number.
+bool KoAnalyzeSoundFile(const std::string& path, const KoAnalysisRequest& request, KoAnalysisResult& result,
+                        unsigned threads = 1);
+// The whole file with the default request but this minimum pitch, Hz.
 bool KoAnalyzeSoundFile(const std::string& path, float minimumPitch, KoAnalysisResult& result,
                         unsigned threads = 1);
 

@@ -283,7 +283,7 @@ private:
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, float minimumPitch,
                      unsigned hopSize, unsigned sampleRate, unsigned frameCount, SNDFILE* sound,
                      unsigned channels, unsigned firstFrame, unsigned totalFrames, Ko_ParSet& output,
-                     unsigned threads)
+                     unsigned threads, float maximumPitch)
 {
     if (!ValidSettings(fftSize, windowLength, hopSize, sampleRate, channels))
         return false;
@@ -291,6 +291,7 @@ bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, floa
     // Estimated plans: no second-long measuring before the first frame, and
     // the same partials from the same file in every run.
     KoFramePeaks framePeaks(fftSize, windowLength, alpha, sampleRate, threads);
+    framePeaks.SetMaximumFrequency(double(maximumPitch));
     if (!framePeaks.Ready()) {
         KoLog("FFT Setup error");
         return false;

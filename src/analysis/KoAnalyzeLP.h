@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // Spectral peak analysis of a sound file, frame by frame, feeding the partial
@@ -54,7 +55,11 @@ bool ReadMonoWindow(SNDFILE* sound, int64_t start, unsigned length, unsigned cha
 // partials are the same, bit for bit, with any number of threads. The
 // sound file, the progress calls and the log are used on the calling thread
 // only; with one thread no other thread is started.
+//
+// No peak above maximumPitch (Hz) is picked, so no partial is tracked there;
+// the default, or any value at or above half the sampling rate, changes
+// nothing.
 bool AnalyzeAndTrack(unsigned fftSize, unsigned windowLength, double alpha, float minimumPitch,
                      unsigned hopSize, unsigned sampleRate, unsigned frameCount, SNDFILE* sound,
                      unsigned channels, unsigned firstFrame, unsigned totalFrames, Ko_ParSet& output,
-                     unsigned threads = 1);
+                     unsigned threads = 1, float maximumPitch = std::numeric_limits<float>::infinity());

@@ -69,4 +69,9 @@ void KoFramePeaks::Compute(float* mono, unsigned thread, std::vector<MagPeak>& p
     }
     PickPeaks(work.power.data(), mWeight.data(), work.re.data(), work.im.data(), bins, mBinWidth,
               2.0 / mWindowSum, peaks);
+    if (mMaximumFrequency < double(bins) * mBinWidth) {
+        // In increasing frequency: the peaks above the limit are at the end.
+        while (!peaks.empty() && double(peaks.back().frequency) > mMaximumFrequency)
+            peaks.pop_back();
+    }
 }

@@ -3,6 +3,7 @@
 #include "analysis/KoPartialTracker.h"
 #include "analysis/KoRealFFT.h"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,10 @@ public:
 
     // False when an FFT could not be planned.
     bool Ready() const;
+    // Peaks above `hertz` are dropped after picking, so the threshold still
+    // follows the loudest bin of the whole spectrum. Infinite by default.
+    // Before the first Compute.
+    void SetMaximumFrequency(double hertz) { mMaximumFrequency = hertz; }
     // Sum of the window's values (as floats, summed in double).
     double WindowSum() const { return mWindowSum; }
 
@@ -41,6 +46,7 @@ private:
     double mBinWidth;
     std::vector<float> mWindow;
     double mWindowSum = 0;
+    double mMaximumFrequency = std::numeric_limits<double>::infinity();
     std::vector<double> mWeight;  // threshold weighting of each bin, dB
     std::vector<std::unique_ptr<Workspace>> mWorkspaces;
 };

@@ -60,7 +60,7 @@ bool CheckSoundFile(const std::string& path)
     return true;
 }
 
-bool CheckSoundFile(const std::string& path, int* sampleRate, std::string& formatName)
+bool CheckSoundFile(const std::string& path, int* sampleRate, std::string& formatName, int64_t* frames)
 {
     SF_INFO info{};
     SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
@@ -72,6 +72,8 @@ bool CheckSoundFile(const std::string& path, int* sampleRate, std::string& forma
     }
     if (sampleRate)
         *sampleRate = info.samplerate;
+    if (frames)
+        *frames = int64_t(info.frames);
     formatName = SoundFormatName(info.format);
     if (sf_close(sound) != 0)
         KoLog("Error closing soundfile");

@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <cstdint>
 #include <string>
 
 // Sound input for the analysis, through libsndfile. Main thread only.
@@ -17,8 +18,9 @@ bool CheckSoundFile(const std::string& path);
 
 // Opens the file for reading to learn its sampling rate (stored through
 // `sampleRate` unless it is null, in Hz) and its format name. On failure logs
-// libsndfile's reason and its parse log and returns false.
-bool CheckSoundFile(const std::string& path, int* sampleRate, std::string& formatName);
+// libsndfile's reason and its parse log and returns false. `frames`, unless
+// null, receives the length in frames.
+bool CheckSoundFile(const std::string& path, int* sampleRate, std::string& formatName, int64_t* frames = nullptr);
 
 // Reads `count` interleaved frames, starting `first` frames from the start of
 // the file, as floats with full scale 1.0 into `buffer` (count x channels

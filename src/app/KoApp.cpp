@@ -379,20 +379,19 @@ void KoApp::OnAnalyze(wxCommandEvent&)
 
 bool KoApp::DoAnalyzeDialog(const wxString* path)
 {
-    wxString minimumPitch;
+    KoAnalysisRequest request;
     wxString soundPath;
     {
         KoAnalyzeDialog dialog(path);
-        if (dialog.ShowModal() != kButtonOK)
+        if (dialog.ShowModal() != kButtonOK || !dialog.AcceptSettings())
             return false;
-        minimumPitch = dialog.mMinimumPitchText;
+        request = dialog.mRequest;
         soundPath = dialog.mPath;
     }
-    const float pitch = static_cast<float>(KoParseDecimal(KoStd(minimumPitch)));
     StOpenProgressDialog progress("Analyze", "Analyzing file...");
     KoDocument* document = KoDocument::CreateNewKoDocument();
     try {
-        if (document->DoAnalyze(soundPath, pitch)) {
+        if (document->DoAnalyze(soundPath, request)) {
             document->Show();
             return true;
         }

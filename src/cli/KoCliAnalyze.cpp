@@ -9,36 +9,66 @@
 #include "formats/KoSDIFFile.h"
 
 #include <cstdio>
+#include <optional>
 
-// korvo-cli analyze SOUND -o OUT.sdif [--min-pitch HZ] [--threads N]:
-// analyses a sound as the Analyze command does and saves the partials as a
-// native document with the sound's rate as "analysis-srate" and the hop as
-// "analysis-hop". The analysis runs on N threads (every core by default);
-// the file is the same for any N.
+// korvo-cli analyze SOUND -o OUT.sdif [--min-pitch HZ] [--max-pitch HZ]
+// [--start S] [--end S] [--hop N] [--threads N]: analyses a sound as the
+// Analyze command does with the same settings and refusals, and saves the
+// partials as a native document with the sound's rate as "analysis-srate"
+// and the hop as "analysis-hop". The analysis runs on N threads (every core
+// by default); the file is the same for any N.
 
 namespace {
 
-// The analysis dialog's default minimum pitch, Hz.
-constexpr double kDefaultMinimumPitch = 32;
-
 int RunAnalyze(const std::vector<std::string>& arguments);
 
-const KoCliCommand kAnalyze{"analyze", "SOUND -o OUT.sdif [--min-pitch HZ] [--threads N]",
-                            "analyse a sound file into partials and save them as an SDIF document "
-                            "(threads: every core by default)",
+const KoCliCommand kAnalyze{"analyze",
+                            "SOUND -o OUT.sdif [--start S] [--end S] [--min-pitch HZ] [--max-pitch HZ] [--hop N] "
+                            "[--threads N]",
+                            "analyse a sound file, or the part from --start to --end seconds, into partials and "
+                            "save them as an SDIF document (hop: FFT size / 16 by default; threads: every core "
+                            "by default)",
                             RunAnalyze};
 
 int RunAnalyze(const std::vector<std::string>& arguments)
 {
     const KoCliArgs args(arguments);
     std::string sound, output;
-    const int status = KoCliInputAndOutput(kAnalyze, args, {"--min-pitch", "--threads"}, "OUT.sdif", sound, &output);
+    const int status = KoCliInputAndOutput(kAnalyze, args,
+                                           {"--min-pitch", "--max-pitch", "--start", "--end", "--hop", "--threads"},
+                                           "OUT.sdif", sound, &output);
     if (status != kCliSuccess)
         return status;
     bool bad = false;
-    const double minimumPitch = args.Number("--min-pitch", &bad).value_or(kDefaultMinimumPitch);
+    KoAnalysisRequest request;
+    const struct {
+        const char* option;
+        const char* need;
+    } numbers[] = {{"--min-pitch", "a number of Hz"}, {"--max-pitch", "a number of Hz"},
+                   {"--start", "a number of seconds"}, {"--end", "a number of seconds"}};
+    for (const auto& number : numbers) {
+        const std::optional<double> value = args.Number(number.option, &bad);
+        if (bad)
+            return KoCliUsageError(kAnalyze, std::string(number.option) + " needs " + number.need);
+        if (!value)
+            continue;
+        const std::string option = number.option;
+        if (option == "--min-pitch")
+            request.minimumPitch = float(*value);
+        else if (option == "--max-pitch")
+            request.maximumPitch = float(*value);
+        else if (option == "--start")
+            request.startTime = *value;
+        else
+            request.endTime = *value;
+    }
+    // The range only keeps the number an unsigned; the analysis says which
+    // hops it takes.
+    const auto hop = args.Count("--hop", 0, 1 << 30, &bad);
     if (bad)
-        return KoCliUsageError(kAnalyze, "--min-pitch needs a number of Hz");
+        return KoCliUsageError(kAnalyze, "--hop needs a whole number of samples");
+    if (hop)
+        request.hopSize = unsigned(*hop);
     const auto threads = args.Count("--threads", 1, int(kMaxAnalysisThreads), &bad);
     if (bad)
         return KoCliUsageError(kAnalyze, "--threads needs a whole number from 1 to " + std::to_string(kMaxAnalysisThreads));
@@ -49,8 +79,16 @@ int RunAnalyze(const std::vector<std::string>& arguments)
         ShowErrorDialog("Error opening file \"" + FileNameFromPath(sound) + "\".", "This may not be a valid soundfile.");
         return kCliFailure;
     }
+    SF_INFO info{};
+    if (StSoundFile probe(sf_open(sound.c_str(), SFM_READ, &info)); probe && info.samplerate > 0 && info.frames > 0) {
+        const std::string refusal = KoAnalysisRefusal(request, unsigned(info.samplerate), info.frames);
+        if (!refusal.empty()) {
+            ShowErrorDialog("Error analyzing \"" + FileNameFromPath(sound) + "\".", refusal);
+            return kCliFailure;
+        }
+    }
     KoAnalysisResult result;
-    if (!KoAnalyzeSoundFile(sound, float(minimumPitch), result, threads ? unsigned(*threads) : KoDefaultAnalysisThreads())) {
+    if (!KoAnalyzeSoundFile(sound, request, result, threads ? unsigned(*threads) : KoDefaultAnalysisThreads())) {
         if (KoCliInterrupted()) {
             std::fprintf(stderr, "korvo-cli: cancelled\n");
             return kCliFailure;

@@ -16,6 +16,7 @@
 
 class KoDocument;
 class KoScroller;
+struct KoAnalysisRequest;
 struct KoEditResult;
 class KoView;
 class RScrollBar;
@@ -88,7 +89,7 @@ public:
     // settings and logs where; for a window that must close with unsaved
     // changes. Whether the copy was written.
     bool SaveRecoveryCopy();
-    bool DoAnalyze(const wxString& path, float minimumPitch);
+    bool DoAnalyze(const wxString& path, const KoAnalysisRequest& request);
     // Closes every document as Close does, most recently active first,
     // stopping at the first that refuses. Whether all closed.
     static bool DoCloseAll();

@@ -10,10 +10,10 @@
 #include "app/KoUtils.h"
 #include "document/KoDocumentLogic.h"
 
-bool KoDocument::DoAnalyze(const wxString& path, float minimumPitch)
+bool KoDocument::DoAnalyze(const wxString& path, const KoAnalysisRequest& request)
 {
     KoAnalysisResult result;
-    if (!KoAnalyzeSoundFile(KoStd(path), minimumPitch, result, KoPreferredAnalysisThreads()) || !result.partials)
+    if (!KoAnalyzeSoundFile(KoStd(path), request, result, KoPreferredAnalysisThreads()) || !result.partials)
         return false;
     mAnalysisRate = result.sampleRate;
     mNameValues = {{kKoAnalysisHopKey, double(result.hopSize)}};

@@ -16,6 +16,7 @@
 #include "document/KoClipboardOffer.h"
 #include "document/KoEditRules.h"
 #include "model/KoEditRecording.h"
+#include "model/KoParSetAmountEdits.h"
 #include "model/KoParSetClipboard.h"
 #include "model/KoParSetEdit.h"
 #include "view/KoView.h"
@@ -192,14 +193,11 @@ void KoDocument::OnSelectAll(wxCommandEvent&)
 
 void KoDocument::OnFlipFreq(wxCommandEvent&)
 {
-    Ko_ParSet* set = CheckSelection();
-    if (!set)
+    if (!CheckSelection())
         return;
     KoUndoManager::CurrentScope current(mUndoManager.get());
-    RecordedEdit(false, {}, 0, [&] {
-        if (KoEdit::FlipFreq(*set))
-            PartialsEdited(false);
-    });
+    if (KoFlipFrequencies(*mPartials, *mUndoManager))
+        PartialsEdited(false);
 }
 
 void KoDocument::OnTranspose(wxCommandEvent&)
@@ -248,29 +246,15 @@ void KoDocument::RunAmountTransform(int command)
     std::string& remembered = AmountTexts().Text(command);
     float x = 0;
     if (AskAmount(spec->title, spec->label, spec->units, remembered) && KoAcceptAmount(command, remembered, x)) {
-        KoUndoManager::CurrentScope current(mUndoManager.get());
-        // A ripple stretch of a selection also moves later partials whole.
-        const std::vector<int32_t> rippled =
-            command == kCmdTimeStretch && !all ? KoEdit::RippledPartials(*mPartials) : std::vector<int32_t>();
-        RecordedEdit(all, rippled, 0, [&] {
-            switch (command) {
-            case kCmdTranspose:
-                DoTranspose(KoSemitoneFactor(x), all);
-                break;
-            case kCmdChangeAmplitude:
-                DoScaleAmp(x, all);
-                break;
-            case kCmdTimeStretch:
-                DoScaleTime(x, true, true, all);
-                break;
-            case kCmdTimeOffset:
-                DoShiftTime(x, true, all);
-                break;
-            case kCmdFrequencyShift:
-                DoShiftFreq(x, all);
-                break;
-            }
-        });
+        KoEditResult result;
+        {
+            KoUndoManager::CurrentScope current(mUndoManager.get());
+            result = KoApplyAmountEdit(*mPartials, *mUndoManager, spec->edit, x);
+        }
+        if (result)
+            PartialsEdited(KoAmountEditMovesTime(spec->edit));
+        else
+            ShowMessageDialog(KoWx(result.reason), wxEmptyString, wxOK | wxICON_INFORMATION, this);
     }
     SetFocus();
 }

@@ -40,12 +40,8 @@ bool KoDocument::DoSave()
 {
     if (!mPartials || mSavePath.empty())
         return false;
-    KoNameValueTable table;
-    table["analysis-srate"] = mAnalysisRate;
-    // Kept so that the saved document exports at its analysis frame rate too.
-    if (const auto hop = mNameValues.find(kKoAnalysisHopKey); hop != mNameValues.end())
-        table.insert(*hop);
-    const bool written = Write1TRCFile(KoStd(mSavePath).c_str(), *mPartials, table);
+    const bool written =
+        Write1TRCFile(KoStd(mSavePath).c_str(), *mPartials, KoDocumentFileTable(mAnalysisRate, mNameValues));
     if (written)
         SetDirty(false);
     return written;

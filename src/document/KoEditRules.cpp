@@ -8,11 +8,11 @@
 namespace {
 
 const KoAmountDialogSpec kAmountDialogs[] = {
-    {kCmdTranspose, "Transpose", "Transposition: ", "semitones", "12"},
-    {kCmdChangeAmplitude, "Change Amplitude", "Amplitude Change: ", "dB", "+6"},
-    {kCmdTimeStretch, "Scale Time", "Time scaling: ", "x", "2.0"},
-    {kCmdTimeOffset, "Time Shift", "Time offset: ", "seconds", "1.0"},
-    {kCmdFrequencyShift, "Frequency Shift", "Shift amount: ", "Hz", "100.00"},
+    {kCmdTranspose, KoAmountEdit::kTranspose, "Transpose", "Transposition: ", "semitones", "12"},
+    {kCmdChangeAmplitude, KoAmountEdit::kChangeAmplitude, "Change Amplitude", "Amplitude Change: ", "dB", "+6"},
+    {kCmdTimeStretch, KoAmountEdit::kTimeStretch, "Scale Time", "Time scaling: ", "x", "2.0"},
+    {kCmdTimeOffset, KoAmountEdit::kTimeOffset, "Time Shift", "Time offset: ", "seconds", "1.0"},
+    {kCmdFrequencyShift, KoAmountEdit::kFrequencyShift, "Frequency Shift", "Shift amount: ", "Hz", "100.00"},
 };
 
 // The whole text as a finite single-precision number.
@@ -23,29 +23,6 @@ bool ParseFiniteNumber(const std::string& text, float& value)
         return false;
     value = float(*number);
     return std::isfinite(value);
-}
-
-// A factor that scales data without zeroing, reversing or overflowing it.
-bool UsableFactor(float factor)
-{
-    return std::isfinite(factor) && factor > 0;
-}
-
-bool OwnRuleHolds(int command, float x)
-{
-    switch (command) {
-    case kCmdTranspose:
-        return UsableFactor(KoSemitoneFactor(x));
-    case kCmdChangeAmplitude:
-        return x != 0 && UsableFactor(float(std::pow(10.0, 0.05 * double(x))));
-    case kCmdTimeStretch:
-        return x > 0 && x != 1;
-    case kCmdTimeOffset:
-    case kCmdFrequencyShift:
-        return x != 0;
-    default:
-        return false;
-    }
 }
 
 }
@@ -62,15 +39,11 @@ const KoAmountDialogSpec* KoAmountDialogFor(int command)
 bool KoAcceptAmount(int command, const std::string& text, float& amount)
 {
     float x = 0;
-    if (!ParseFiniteNumber(text, x) || !OwnRuleHolds(command, x))
+    const KoAmountDialogSpec* spec = KoAmountDialogFor(command);
+    if (!spec || !ParseFiniteNumber(text, x) || !KoAmountEditRefusal(spec->edit, x).empty())
         return false;
     amount = x;
     return true;
-}
-
-float KoSemitoneFactor(float semitones)
-{
-    return float(std::exp2(double(semitones) / 12));
 }
 
 KoAmountTexts::KoAmountTexts()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/KoParSetAmountEdits.h"
+
 #include <map>
 #include <string>
 
@@ -10,6 +12,7 @@
 // The amount dialog of a transform command.
 struct KoAmountDialogSpec {
     int command;
+    KoAmountEdit edit;
     const char* title;
     const char* label;
     const char* units;
@@ -22,15 +25,10 @@ const KoAmountDialogSpec* KoAmountDialogFor(int command);
 
 // Whether the dialog's text is an amount the command accepts: the whole text
 // (blanks around it aside) is a finite number, in a form that does not
-// depend on the locale, and the command's own rule holds. Transpose: the
-// frequency factor is a usable number; Change Amplitude: not 0 and the gain
-// a usable number; Time Stretch: above 0 and not 1; Time Offset and
-// Frequency Shift: not 0 (all as single-precision values). On true, amount
-// holds the number.
+// depend on the locale, and the transform's own rule holds
+// (KoAmountEditRefusal, as single-precision values). On true, amount holds
+// the number.
 bool KoAcceptAmount(int command, const std::string& text, float& amount);
-
-// The frequency factor of a transposition by `semitones`: 2^(semitones / 12).
-float KoSemitoneFactor(float semitones);
 
 // The amount text of each transform for the whole run of the program: it
 // starts at the command's default and keeps what the dialog last held.

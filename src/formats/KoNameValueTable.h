@@ -13,3 +13,16 @@ using KoNameValue = std::variant<std::string, double>;
 using KoNameValueTable = std::map<std::string, KoNameValue>;
 
 constexpr const char* kKoAnalysisHopKey = "analysis-hop";
+
+// The table a document file is saved with: the analysis rate in Hz and, when
+// `known` gives it, the analysis hop (the rest of what the document read is
+// not carried over).
+inline KoNameValueTable KoDocumentFileTable(double analysisRate, const KoNameValueTable& known)
+{
+    KoNameValueTable table;
+    table["analysis-srate"] = analysisRate;
+    // Kept so that the saved document exports at its analysis frame rate too.
+    if (const auto hop = known.find(kKoAnalysisHopKey); hop != known.end())
+        table.insert(*hop);
+    return table;
+}

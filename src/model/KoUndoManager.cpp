@@ -43,10 +43,12 @@ void CloseCacheFile(KoUndoCacheFile& cache, const std::string& path)
 
 }
 
-KoUndoManager::KoUndoManager(KoDocument* document) : mDocument(document)
+KoUndoManager::KoUndoManager(KoDocument* document, KoUndoHistory history) : mDocument(document)
 {
-    mUndoCache.file = CreateCacheFile("KORVO_Undo_cache", mUndoPath);
-    mRedoCache.file = CreateCacheFile("KORVO_Redo_cache", mRedoPath);
+    if (history == KoUndoHistory::kKept) {
+        mUndoCache.file = CreateCacheFile("KORVO_Undo_cache", mUndoPath);
+        mRedoCache.file = CreateCacheFile("KORVO_Redo_cache", mRedoPath);
+    }
     mUndoPos = mUndoList.end();
     mRedoPos = mRedoList.end();
 }

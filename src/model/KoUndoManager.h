@@ -10,6 +10,11 @@
 class KoDocument;
 class Ko_ParSet;
 
+// Whether a manager keeps a history. A script's edits (korvo-cli edit) run
+// the same commands as a document's, through a manager that keeps none:
+// nothing is recorded and no cache file is made.
+enum class KoUndoHistory { kKept, kNone };
+
 // The edit history of one document. An edit is one group in each of two
 // parallel lists: the undo group restores the state before the edit, the redo
 // group re-creates the state after it. Partial data lives on disk, as
@@ -31,7 +36,7 @@ public:
     using Group = std::vector<std::shared_ptr<KoDataOperation>>;
 
     // document is an opaque back-reference for the document layer.
-    explicit KoUndoManager(KoDocument* document);
+    explicit KoUndoManager(KoDocument* document, KoUndoHistory history = KoUndoHistory::kKept);
     ~KoUndoManager();
 
     KoUndoManager(const KoUndoManager&) = delete;

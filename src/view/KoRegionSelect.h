@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KoParSetSelect.h"
 #include "view/KoDataBox.h"
 #include "view/KoRaster.h"
 
@@ -7,10 +8,6 @@
 
 class Ko_ParSet;
 class KoViewScale;
-
-// How a region changes the selection: replace it (no modifier), add to it
-// (Shift) or remove from it (Ctrl, when Shift is not held).
-enum class KoSelectMode { kReplace = 0, kAdd = 1, kRemove = 2 };
 
 KoSelectMode KoSelectModeOf(bool shift, bool command);
 
@@ -41,13 +38,9 @@ struct KoRegion {
     const KoPolygon* polygon = nullptr;  // virtual pixels at the scale given with it
 };
 
-// Applies a region to the selection of every partial: in replace mode every
-// selection is cleared first; each run of breakpoints inside the region is
-// added (replace, add) or removed (remove). With wholePartials a partial with
-// any breakpoint inside is added or removed entirely. Then the set's
-// hasSelection, selMinTime and selMaxTime describe the result. Holds the
-// set's access lock. Returns the box of the partials whose selection may
-// have changed. Nothing happens for an empty set or points without amplitudes.
+// Applies a region to the selection of every partial (KoSelectPointsWhere,
+// the polygon as its further test). Returns the box of the partials whose
+// selection may have changed.
 KoDataBox KoSelectPointsIntersecting(Ko_ParSet& set, const KoViewScale& scale, const KoRegion& region,
                                      KoSelectMode mode, bool wholePartials);
 

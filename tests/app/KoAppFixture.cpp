@@ -1,5 +1,7 @@
 #include "KoAppFixture.h"
 
+#include "app/KoAnalyzeDialog.h"
+
 #include "app/KoConsole.h"
 #include "app/KoProgressDialog.h"
 #include "base/KoClock.h"
@@ -68,6 +70,8 @@ void KoAppTest::TearDown()
     dlogcloser::Close(&gOpenProgressDialog);
     KoSetFileChooser({});
     KoSetClockForTesting({});
+    // Each test starts from the analysis dialog's defaults.
+    KoAnalyzeDialog::ForgetSettings();
     EXPECT_TRUE(mAnswers.empty()) << mAnswers.size() << " file answers were not used";
     mErrorBoxes.reset();
     mUnexpectedDialogs.reset();

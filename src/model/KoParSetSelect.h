@@ -1,0 +1,124 @@
+#pragma once
+
+#include "model/Ko_ParSet.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// Selection of breakpoints by a region of time and frequency: the region
+// tools of the view and the selection steps of korvo-cli edit share it.
+// Holds the set's access lock. Main thread only.
+
+// How a region changes the selection: replace it (no modifier), add to it
+// (Shift) or remove from it (Ctrl, when Shift is not held).
+enum class KoSelectMode { kReplace = 0, kAdd = 1, kRemove = 2 };
+
+// Whether a region selects breakpoints or the whole partials it touches.
+enum class KoSelectWhole { kPoints, kPartials };
+
+// Breakpoints with t0 <= time < t1 and f0 <= frequency < f1; either pair
+// may be infinite.
+struct KoSelectBox {
+    float t0 = 0, t1 = 0;  // seconds
+    float f0 = 0, f1 = 0;  // Hz
+};
+
+// Applies a box to the selection of every partial: in replace mode every
+// selection is cleared first; each run of breakpoints inside the box (and,
+// for which `inside(time, frequency)` holds) is added (replace, add) or
+// removed (remove). With kPartials a partial with any breakpoint inside is
+// added or removed entirely. Then the set's hasSelection, selMinTime and
+// selMaxTime describe the result. `changed(partial)` is called for each
+// partial whose selection may have changed. Nothing happens for an empty set
+// or points without amplitudes.
+template <typename Inside, typename Changed>
+void KoSelectPointsWhere(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mode, KoSelectWhole whole,
+                         Inside inside, Changed changed);
+
+// The same without a further test or a report of the changed partials.
+void KoSelectPointsIn(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mode, KoSelectWhole whole);
+
+namespace KoSelectDetail {
+
+// The partial's point runs inside the box, as half-open index ranges.
+template <typename Inside, typename Visit>
+void ForEachInsideRun(const Ko_Par& partial, const KoSelectBox& box, Inside& inside, Visit visit)
+{
+    const int32_t n = partial.PointCount();
+    int32_t i = 0;
+    partial.FindElemIndex(box.t0, kParTime, &i);
+    int32_t runStart = -1;
+    for (; i < n; ++i) {
+        const float* row = partial.Row(i);
+        if (!(row[kParTime] < box.t1))
+            break;
+        const bool in = box.f0 <= row[kParFrequency] && row[kParFrequency] < box.f1
+                        && inside(row[kParTime], row[kParFrequency]);
+        if (in && runStart < 0) {
+            runStart = i;
+        } else if (!in && runStart >= 0) {
+            visit(runStart, i);
+            runStart = -1;
+        }
+    }
+    if (runStart >= 0)
+        visit(runStart, i);
+}
+
+}
+
+template <typename Inside, typename Changed>
+void KoSelectPointsWhere(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mode, KoSelectWhole whole,
+                         Inside inside, Changed changed)
+{
+    const int32_t count = set.PartialCount();
+    if (count == 0 || set.Partial(0)->dataTypeCount < 3)
+        return;
+    const bool wholePartials = whole == KoSelectWhole::kPartials;
+    // Each partial is a separate allocation: fetch a few ahead, or every
+    // one of them is a cache miss in turn.
+    constexpr int32_t kAhead = 16;
+    float lo = set.maxTime, hi = set.minTime;
+    int32_t selected = 0;
+    smLocker locker(set.accessLock);
+    for (int32_t p = 0; p < count; ++p) {
+        if (p + kAhead < count)
+            __builtin_prefetch(set.Partial(p + kAhead));
+        Ko_Par& partial = *set.Partial(p);
+        if (mode == KoSelectMode::kReplace && partial.HasSelection()) {
+            changed(partial);
+            partial.selection.clear();
+        }
+        // Bounds inclusive below, as the breakpoint test is.
+        if (partial.endTime >= box.t0 && partial.startTime < box.t1 && partial.maxFreq >= box.f0
+            && partial.minFreq < box.f1) {
+            bool any = false;
+            KoSelectDetail::ForEachInsideRun(partial, box, inside, [&](int32_t first, int32_t end) {
+                any = true;
+                if (wholePartials)
+                    return;
+                if (mode == KoSelectMode::kRemove)
+                    partial.selection.erase_range(uint32_t(first), uint32_t(end));
+                else
+                    partial.selection.AddRange(uint32_t(first), uint32_t(end));
+            });
+            if (any) {
+                changed(partial);
+                if (wholePartials && mode == KoSelectMode::kRemove)
+                    partial.selection.clear();
+                else if (wholePartials)
+                    partial.selection.AddRange(0, uint32_t(partial.PointCount()));
+            }
+        }
+        if (partial.HasSelection()) {
+            float t0 = lo, t1 = hi;
+            partial.GetSelectionMinMaxTime(&t0, &t1);
+            lo = std::min(lo, t0);
+            hi = std::max(hi, t1);
+            ++selected;
+        }
+    }
+    set.hasSelection = selected > 0;
+    set.selMinTime = lo;
+    set.selMaxTime = hi;
+}
