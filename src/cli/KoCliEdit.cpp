@@ -125,6 +125,7 @@ int RunEdit(const std::vector<std::string>& arguments)
     KoUndoManager undo(nullptr, KoUndoHistory::kNone);
     for (const PlannedStep& planned : plan) {
         KoEditStepContext context{set, undo};
+        context.f0Hop = float(1.0 / KoDefaultExportFrameRate(imported.table, imported.analysisRate));
         for (const std::string& word : planned.modeWords)
             KoApplySelectModeWord(word, context);
         const KoEditResult result = planned.step->run(context, planned.arguments);

@@ -2,6 +2,9 @@
 
 #include "base/KoPath.h"
 #include "formats/KoImport.h"
+#include "harmonics/KoHarmonicSelect.h"
+#include "harmonics/KoRuleSelect.h"
+#include "model/KoGenerate.h"
 #include "model/KoParSetAmountEdits.h"
 #include "model/KoParSetClipboard.h"
 #include "model/KoParSetEdit.h"
@@ -70,6 +73,43 @@ KoEditResult Flatten(KoEditStepContext& context, const KoEditStepArguments& argu
     return KoFlattenAmplitude(context.set, context.undo, levelDb);
 }
 
+KoSelectionMode SelectionMode(const KoEditStepContext& context)
+{
+    switch (context.mode) {
+    case KoSelectMode::kAdd:
+        return KoSelectionMode::kAdd;
+    case KoSelectMode::kRemove:
+        return KoSelectionMode::kRemove;
+    case KoSelectMode::kReplace:
+        break;
+    }
+    return KoSelectionMode::kReplace;
+}
+
+KoEditResult SelectHarmonics(KoEditStepContext& context, const KoEditStepArguments& arguments)
+{
+    const KoParsed<KoHarmonicSpec> spec = KoParseHarmonicSpec(arguments[0]);
+    if (!spec.value)
+        return KoEditResult::Refused(spec.reason);
+    const KoSelectExtent extent =
+        context.whole == KoSelectWhole::kPartials ? KoSelectExtent::kWholePartials : KoSelectExtent::kPoints;
+    return KoSelectHarmonics(context.set, context.undo, context.f0Hop, *spec.value, Number(arguments, 1),
+                             SelectionMode(context), extent);
+}
+
+KoEditResult SelectByRule(KoEditStepContext& context, const KoEditStepArguments& arguments)
+{
+    const KoParsed<KoRule> rule = KoParseRule(arguments[0]);
+    if (!rule.value)
+        return KoEditResult::Refused(rule.reason);
+    return KoSelectByRule(context.set, context.undo, *rule.value, SelectionMode(context));
+}
+
+bool IsWordArgument(const std::string& name)
+{
+    return name == "FILE" || name == "SPEC" || name == "RULE" || name == "RATIOS";
+}
+
 using Args = const KoEditStepArguments&;
 using Context = KoEditStepContext&;
 
@@ -116,6 +156,18 @@ const std::vector<KoEditStep> kSteps = {
     {"smooth", "MS", "Frequency Smooth... over MS milliseconds", false,
      [](Context c, Args a) { return KoFrequencySmooth(c.set, c.undo, Number(a, 0)); }},
     {"flatten", "DB|mean", "Flatten Amplitude... to DB, or each partial's mean", false, Flatten},
+    {"select-harmonics", "SPEC CENTS",
+     "Select Harmonics...: the points within CENTS of the harmonics SPEC names (odd, even, all, 1-5, 1,3,8, "
+     "odd1-9) of the fundamental frequency where it is voiced",
+     true, SelectHarmonics},
+    {"select-rule", "RULE",
+     "Select By Rule...: the partials meeting every condition of RULE, NAME<VALUE or NAME>VALUE joined by "
+     "commas (duration s, peak dB, mean dB, freq Hz, start s, end s, points), e.g. duration<0.05,peak<-60",
+     true, SelectByRule},
+    {"generate", "RATIOS ROLLOFF",
+     "Generate Partials...: new partials at RATIOS (2-4 or 0.5,2,3.01) of the selected partials' frequencies, "
+     "ROLLOFF dB quieter per octave of the ratio (needs a selection)",
+     false, [](Context c, Args a) { return KoGenerateAtRolloff(c.set, c.undo, a[0], Number(a, 1)); }},
 };
 
 std::vector<std::string> Words(const char* text)
@@ -155,7 +207,7 @@ std::string KoEditStepArgumentProblem(const KoEditStep& step, const KoEditStepAr
         return std::string(step.name) + " needs " + (names.empty() ? "no arguments" : step.arguments);
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        if (name == "FILE")
+        if (IsWordArgument(name))
             continue;
         if (const size_t bar = name.find('|'); bar != std::string::npos) {
             std::istringstream words(name.substr(bar + 1));

@@ -20,6 +20,9 @@ struct KoEditStepContext {
     // The mode words given before a selection step ("add", "remove", "whole").
     KoSelectMode mode = KoSelectMode::kReplace;
     KoSelectWhole whole = KoSelectWhole::kPoints;
+    // Seconds between the frames of the fundamental frequency track the
+    // harmonic steps estimate: the file's analysis hop, else 10 ms.
+    float f0Hop = 0.01f;
 };
 
 // The arguments of a step as typed; checked against the row's argument
@@ -28,9 +31,10 @@ using KoEditStepArguments = std::vector<std::string>;
 
 struct KoEditStep {
     const char* name;
-    // The arguments' names, separated by spaces. FILE is a path; a name
-    // with "|" takes a number or one of the words after the first
-    // alternative (DB|mean); every other name takes a finite number.
+    // The arguments' names, separated by spaces. FILE is a path and SPEC,
+    // RULE and RATIOS one word the step reads itself; a name with "|" takes
+    // a number or one of the words after the first alternative (DB|mean);
+    // every other name takes a finite number.
     const char* arguments;
     const char* help;
     bool selection;  // a selection step: the mode words may come before it

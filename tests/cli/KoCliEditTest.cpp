@@ -5,12 +5,16 @@
 
 #include "KoCliRunner.h"
 
+#include "formats/KoExport.h"
 #include "formats/KoImport.h"
+#include "harmonics/KoHarmonicSelect.h"
+#include "harmonics/KoRuleSelect.h"
 #include "formats/KoSDIFFile.h"
 #include "model/KoParSetAmountEdits.h"
 #include "model/KoParSetClipboard.h"
 #include "model/KoParSetCommands.h"
 #include "model/KoParSetEdit.h"
+#include "model/KoGenerate.h"
 #include "model/KoParSetSelect.h"
 #include "model/KoUndoManager.h"
 
@@ -72,6 +76,11 @@ void Amount(Set set, Undo undo, KoAmountEdit edit, float amount)
 TEST_F(KoCliEditTest, EachStepWritesWhatTheMenuCommandSaves)
 {
     const std::string clip = Document("clip.sdif");
+    // The fundamental frequency track's frames fall on the analysis hop, as
+    // in the document.
+    KoImportResult tone;
+    ASSERT_EQ(KoImportPartialFile(mTone, tone), KoImportStatus::kImported);
+    const float hop = float(1.0 / KoDefaultExportFrameRate(tone.table, tone.analysisRate));
     const struct {
         std::string steps;
         std::function<void(Set, Undo)> commands;
@@ -124,6 +133,25 @@ TEST_F(KoCliEditTest, EachStepWritesWhatTheMenuCommandSaves)
         {"flatten -20", [](Set s, Undo u) { KoFlattenAmplitude(s, u, -20.0f); }},
         {"select-freq 600 700 flatten mean",
          [](Set s, Undo u) { Region(s, -kInf, kInf, 600, 700); KoFlattenAmplitude(s, u, std::nullopt); }},
+        {"select-harmonics odd 50 clear",
+         [&](Set s, Undo u) {
+             KoSelectHarmonics(s, u, hop, *KoParseHarmonicSpec("odd").value, 50, KoSelectionMode::kReplace,
+                               KoSelectExtent::kPoints);
+             KoEdit::ClearSelection(s, u);
+         }},
+        {"whole select-harmonics 2-3 50 amplitude -6",
+         [&](Set s, Undo u) {
+             KoSelectHarmonics(s, u, hop, *KoParseHarmonicSpec("2-3").value, 50, KoSelectionMode::kReplace,
+                               KoSelectExtent::kWholePartials);
+             Amount(s, u, KoAmountEdit::kChangeAmplitude, -6);
+         }},
+        {"select-rule freq>500 amplitude -6",
+         [](Set s, Undo u) {
+             KoSelectByRule(s, u, *KoParseRule("freq>500").value, KoSelectionMode::kReplace);
+             Amount(s, u, KoAmountEdit::kChangeAmplitude, -6);
+         }},
+        {"select-freq 200 240 generate 2-4 6",
+         [](Set s, Undo u) { Region(s, -kInf, kInf, 200, 240); KoGenerateAtRolloff(s, u, "2-4", 6); }},
         {"select-all select-none shift 50",
          [](Set s, Undo u) { KoEdit::SelectAll(s); s.SelectNone(); Amount(s, u, KoAmountEdit::kFrequencyShift, 50); }},
     };
@@ -157,6 +185,15 @@ TEST_F(KoCliEditTest, ARefusedStepNamesItselfAndLeavesTheOutputAlone)
         const CliRun run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " " + c.steps);
         EXPECT_EQ(run.status, 1) << c.steps;
         EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(KoReadFileText(out), "what was there");
+    }
+    // The one-word arguments are read by the step itself, which refuses
+    // them with the dialog's sentence.
+    for (const char* steps : {"select-harmonics odd7x 50", "select-rule loudness<3", "select-all generate 2-x 6"}) {
+        std::ofstream(out) << "what was there";
+        const CliRun run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " " + steps);
+        EXPECT_EQ(run.status, 1) << steps;
+        EXPECT_NE(run.err.find(" refused: "), std::string::npos) << steps << ": " << run.err;
         EXPECT_EQ(KoReadFileText(out), "what was there");
     }
     // Usage errors: exit 2, before anything is read.
