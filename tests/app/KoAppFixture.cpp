@@ -55,6 +55,7 @@ void KoAppTest::SetUp()
     });
     KoSetClockForTesting({});
     KoResetProgressThrottle();
+    KoDocument::ForgetAmountTexts();
     CloseAllDocuments();
     if (!KoApp::sConsole || !gMacToplevel)
         App().CreateSharedWindows();
