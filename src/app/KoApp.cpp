@@ -124,17 +124,17 @@ bool KoApp::OnInit()
     KoConnectStatusWindow();
     KoFileDropTarget::SetOpenRoute([](const wxString& path) { KoGetApp().DoOpen(path); });
 
-    // SIGTERM quits as the operating system's quit event would: every
-    // document is offered for saving and the configuration is written. A
-    // dialog that is open is cancelled first, so the quit does not wait for
-    // someone to answer it.
+    // SIGTERM is what a desktop session sends at logout and shutdown, and
+    // kills the process soon after: nobody may be asked anything. A dialog
+    // that is open is cancelled, every unsaved change goes to a recovery copy
+    // and the application quits (the configuration is written on the way).
     SetSignalHandler(SIGTERM, [](int) {
         for (wxWindow* window : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<wxDialog*>(window);
             if (dialog && dialog->IsModal())
                 dialog->EndModal(wxID_CANCEL);
         }
-        KoGetApp().CallAfter([] { KoGetApp().MacHandleAEQuit(); });
+        KoGetApp().CallAfter([] { KoDocument::DoQuitKeepingChanges(); });
     });
 
     CreateSharedWindows();

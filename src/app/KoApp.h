@@ -17,7 +17,8 @@ class wxFrame;
 // On Linux the operating system's document events are stood in for by the
 // command line (each file named is opened as an open-document event would;
 // none creates one empty document, as the new-document event would) and by
-// SIGTERM (quits as the quit event would). Main thread only.
+// SIGTERM (quits as a desktop session's end requires: without asking, unsaved
+// changes kept in recovery copies). Main thread only.
 class KoApp : public wxApp {
 public:
     KoApp();

@@ -18,7 +18,11 @@ wxString ShowFileDialog(const KoFileRequest& request)
                                                             : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     wxFileDialog dialog(request.parent, request.message, request.directory, request.fileName,
                         request.wildcard, style);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    if (request.chosenType)
+        *request.chosenType = dialog.GetFilterIndex();
+    return dialog.GetPath();
 }
 
 }

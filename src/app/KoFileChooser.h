@@ -18,6 +18,9 @@ struct KoFileRequest {
     wxString fileName;    // the proposed name
     wxString wildcard;
     wxWindow* parent = nullptr;
+    // When not null, receives the index of the wildcard's file type the user
+    // had chosen (left as it was when the chooser cannot tell).
+    int* chosenType = nullptr;
 };
 
 // The chosen full path, or an empty string when the user cancelled.

@@ -73,8 +73,9 @@ KoProgressDialog** OpenProgressDialog(const wxString& title, const wxString& mes
 }
 }
 
-StOpenProgressDialog::StOpenProgressDialog(const wxString& title, const wxString& message)
-    : mHolder(OpenProgressDialog(title, message)),
+StOpenProgressDialog::StOpenProgressDialog(const wxString& title, const wxString& message, wxWindow* focusAfter)
+    : mFocusAfter(focusAfter ? focusAfter : wxWindow::FindFocus()),
+      mHolder(OpenProgressDialog(title, message)),
       mDisabler(std::make_unique<wxWindowDisabler>(gOpenProgressDialog))
 {
     KoProcessPendingEvents();
@@ -87,6 +88,9 @@ StOpenProgressDialog::~StOpenProgressDialog()
 
 void StOpenProgressDialog::Release()
 {
+    const bool wasOpen = mDisabler != nullptr;
     mHolder.Release();
     mDisabler.reset();
+    if (wasOpen && mFocusAfter && mFocusAfter->IsShownOnScreen())
+        mFocusAfter->SetFocus();
 }

@@ -3,6 +3,7 @@
 #include "base/StResource.h"
 
 #include <wx/dialog.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
@@ -42,14 +43,18 @@ using StProgressDialog = StResource<KoProgressDialog**, dlogcloser>;
 // creates and shows the new one, records it in gOpenProgressDialog, disables
 // every other window (the operation lets events through, and only its Cancel
 // may act meanwhile) and lets pending events run once so that the dialog is
-// drawn. The holder closes it and enables the windows again.
+// drawn. The holder closes it, enables the windows again and gives the
+// keyboard focus back to `focusAfter` (by default the window that had it
+// when the dialog opened) if it still exists: disabling took the focus from
+// it, and the user's next key belongs to the window that ran the operation.
 class StOpenProgressDialog {
 public:
-    StOpenProgressDialog(const wxString& title, const wxString& message);
+    StOpenProgressDialog(const wxString& title, const wxString& message, wxWindow* focusAfter = nullptr);
     ~StOpenProgressDialog();
     void Release();
 
 private:
+    wxWeakRef<wxWindow> mFocusAfter;
     StProgressDialog mHolder;
     std::unique_ptr<wxWindowDisabler> mDisabler;
 };

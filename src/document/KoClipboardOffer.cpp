@@ -98,10 +98,12 @@ void KoClipboardOffer::Watch()
 #endif
 }
 
-void KoClipboardOffer::Place(std::shared_ptr<Ko_ParSet> set)
+bool KoClipboardOffer::Place(std::shared_ptr<Ko_ParSet> set)
 {
-    wxTheClipboard->SetData(new ParDataObjectSimple(std::move(set)));
+    if (!wxTheClipboard->SetData(new ParDataObjectSimple(std::move(set))))
+        return false;
     Sink().SetAnswer(true);
+    return true;
 }
 
 std::shared_ptr<Ko_ParSet> KoClipboardOffer::Read()

@@ -32,8 +32,9 @@ public:
     static void Watch();
 
     // Places `set` on the clipboard, which must be open (wxClipboardLocker),
-    // replacing what it held; the clipboard then shares the set.
-    static void Place(std::shared_ptr<Ko_ParSet> set);
+    // replacing what it held; the clipboard then shares the set. False, and
+    // the answer stays as it was, when the clipboard refused the data.
+    static bool Place(std::shared_ptr<Ko_ParSet> set);
 
     // The set on the clipboard when it holds one this process placed and
     // that still exists; null otherwise (another format, another program's

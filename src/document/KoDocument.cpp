@@ -4,6 +4,7 @@
 #include "app/KoMenus.h"
 #include "app/KoRecentFiles.h"
 #include "app/KoShellHooks.h"
+#include "app/KoTransportWindow.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoClipboardOffer.h"
@@ -16,6 +17,8 @@
 #include "document/RSashLayoutWindow.h"
 #include "view/KoFileDrop.h"
 #include "view/KoFloatingFrames.h"
+#include "view/KoFloatingWindows.h"
+#include "view/KoStatusWindow.h"
 #include "view/KoScroller.h"
 #include "view/KoToolModel.h"
 #include "view/KoView.h"
@@ -128,7 +131,16 @@ KoDocument* KoDocument::CreateNewKoDocument()
 {
     KoScreenBounds bounds;
     GetWindowPositionBounds(&bounds.left, &bounds.top, &bounds.right, &bounds.bottom);
-    const KoRect rect = KoCascadeRect(bounds, sAllDocuments.size());
+    std::vector<KoRect> floating;
+    for (wxWindow* window : {static_cast<wxWindow*>(KoFloatingWindows::sTransportWindow),
+                             static_cast<wxWindow*>(KoFloatingWindows::sStatusWindow)}) {
+        if (window && window->IsShown()) {
+            const wxRect r = window->GetScreenRect();
+            floating.push_back({r.x, r.y, r.width, r.height});
+        }
+    }
+    // The help texts appear in the status line: no floating window covers it.
+    const KoRect rect = KoKeepBottomClear(KoCascadeRect(bounds, sAllDocuments.size()), floating, 240);
     ++untitledCount;
     const std::string title = KoUntitledTitle(untitledCount);
     wxPoint position(rect.x, rect.y);
@@ -197,6 +209,12 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
     mView->SetPartials(mPartials.get());
 
     mUndoManager = std::make_unique<KoUndoManager>(this);
+    mUndoManager->SetDataChangeListener([this] {
+        if (mDirty)
+            return;
+        SetDirty(true);
+        DoEnableDisableUI();
+    });
     KoSetupPlayback();
     // Paste follows the clipboard in every document's menus and toolbar.
     KoClipboardOffer::Watch();
@@ -214,7 +232,8 @@ KoDocument::KoDocument(const char* title, wxPoint& pos, wxSize& size)
 KoDocument::~KoDocument()
 {
     // A document destroyed without Destroy (at program end) still leaves the
-    // lists, and nothing keeps pointing at its undo history.
+    // lists, and nothing keeps pointing at its undo history or plays its set.
+    KoStopPlayback(mPartials.get());
     WindowListRemove(this);
     if (sCurrentDocument == this)
         sCurrentDocument = nullptr;
@@ -309,6 +328,9 @@ void KoDocument::OnSize(wxSizeEvent&)
 
 bool KoDocument::Destroy()
 {
+    // Every way a document goes passes here: the engine must not go on
+    // reading the set that goes with it.
+    KoStopPlayback(mPartials.get());
     // Another document that is active stays active: only this one stops
     // being current.
     if (sCurrentDocument == this)
@@ -578,5 +600,10 @@ void KoDocument::DoEnableDisableUI()
     if (sCurrentDocument == this)
         KoInfoWindow::Refresh(this);
     UpdateWindowUI(wxUPDATE_UI_NONE);
+    // The floating windows show state the last action may have changed (an
+    // Alt-scrub sets the engine's pitch behind the transport's back).
+    KoTransportWindow::ShowEngineSettingsEverywhere();
+    if (KoFloatingWindows::sStatusWindow)
+        KoFloatingWindows::sStatusWindow->Refresh();
 }
 

@@ -95,6 +95,16 @@ public:
     static bool DoCloseAll();
     // DoCloseAll, then the floating windows. Whether all closed.
     static bool DoQuit();
+    // Quits without asking anyone (SIGTERM, when the desktop session ends):
+    // every document with unsaved changes leaves them in a recovery copy
+    // (logged), then every window goes. An operation in progress is
+    // cancelled first and the quit runs once it has unwound.
+    static void DoQuitKeepingChanges();
+
+    // The amount dialogs' texts are kept for the whole run; this starts them
+    // again from their defaults, as a new run would (tests start each case
+    // this way so that none depends on the ones before).
+    static void ForgetAmountTexts();
 
     // Refreshes the enabled state of the commands now (update events are
     // never sent from idle time).
@@ -280,6 +290,7 @@ public:
     bool ShowsFundamental() const { return mShowFundamental; }
 
 private:
+    static void ForgetSetCommandTexts();
     void InitToolbar();
     void ShowTitle();
     // Scrolls the view to time 0 at the lowest frequencies.
@@ -294,11 +305,14 @@ private:
     void SaveToChosenFile(const wxString& current, bool copy, int kind);
     void RunImport();
     // The output-sound dialog of the synthesis commands, proposing the last
-    // output file (or, for a new file, a name from the title); the chosen
-    // path is logged. Empty when the user cancelled.
+    // output file (or, for a new file, a name from the title); a name without
+    // a sound file extension gets the one of the chosen file type; the path
+    // is logged. Empty when the user cancelled.
     wxString ChooseSynthOutputFile(bool newFile = false);
-    // Renders what playback would play into path under a progress dialog.
-    void SynthesizeToFile(const wxString& path);
+    // Renders what playback would play into path under a progress dialog;
+    // a failure is shown in an error box. Whether the file was written.
+    bool SynthesizeToFile(const wxString& path);
+    void ShowSynthesisFailure(const wxString& path, const std::string& reason);
     // Cut (the selection leaves the set as one undo step) or Copy: the
     // selected points go to the clipboard as a set of their own.
     void SelectionToClipboard(bool cut);

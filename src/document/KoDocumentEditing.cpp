@@ -13,6 +13,7 @@
 #include "app/KoAmountDialog.h"
 #include "app/KoCommandIds.h"
 #include "app/KoUtils.h"
+#include "base/KoLog.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoEditRules.h"
 #include "model/KoEditRecording.h"
@@ -34,6 +35,12 @@ KoAmountTexts& AmountTexts()
     return texts;
 }
 
+}
+
+void KoDocument::ForgetAmountTexts()
+{
+    AmountTexts() = KoAmountTexts();
+    ForgetSetCommandTexts();
 }
 
 std::function<void(KoDocument&, bool, bool)> KoDocument::sTogglePlayback = &KoDocument::TogglePlayback;
@@ -152,12 +159,17 @@ void KoDocument::SelectionToClipboard(bool cut)
     wxClipboardLocker clipboard;
     if (!clipboard)
         return;
-    KoUndoManager::CurrentScope current(mUndoManager.get());
-    std::shared_ptr<Ko_ParSet> taken = cut ? KoEdit::CutSelection(*set, *mUndoManager) : KoEdit::CopySelection(*set);
-    if (!taken)
+    // The points leave the set only once the clipboard has taken them: a
+    // clipboard that refuses them must not cost the user the selection.
+    std::shared_ptr<Ko_ParSet> copy = KoEdit::CopySelection(*set);
+    if (!copy || !KoClipboardOffer::Place(std::move(copy))) {
+        KoLog("The clipboard refused the selection: nothing was %s", cut ? "cut" : "copied");
         return;
-    KoClipboardOffer::Place(std::move(taken));
-    if (cut)
+    }
+    if (!cut)
+        return;
+    KoUndoManager::CurrentScope current(mUndoManager.get());
+    if (KoEdit::ClearSelection(*set, *mUndoManager))
         PartialsEdited(true);
 }
 

@@ -96,6 +96,11 @@ bool KoDocument::DoExport()
 {
     if (!mPartials || mExportPath.empty())
         return false;
+    // The error box names the last line logged.
+    if (mPartials->PartialCount() == 0) {
+        KoLog("The document has no partials to export.");
+        return false;
+    }
     KoExportOptions options;
     options.analysisRate = mAnalysisRate;
     options.table = mNameValues;

@@ -17,7 +17,9 @@
 #include "base/KoPath.h"
 #include "document/KoDocumentLogic.h"
 #include "document/KoExportSettings.h"
+#include "document/KoLastLogLine.h"
 #include "document/KoPlayback.h"
+#include "view/KoView.h"
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -42,33 +44,12 @@ wxString Quoted(const wxString& text)
     return "\"" + text + "\"";
 }
 
-// Keeps the last line logged while it lives (the line still reaches the
-// log), so that a failed write can name its reason in the error box.
-class KoLastLogLine {
-public:
-    KoLastLogLine()
-    {
-        mPrevious = KoSetLogSink([this](const std::string& line) {
-            mLine = line;
-            if (mPrevious)
-                mPrevious(line);
-        });
-    }
-    ~KoLastLogLine() { KoSetLogSink(std::move(mPrevious)); }
-
-    const std::string& Line() const { return mLine; }
-
-private:
-    KoLogSink mPrevious;
-    std::string mLine;
-};
-
 }
 
 bool KoDocument::RunWithProgress(const char* title, const char* message,
                                  const std::function<bool()>& work)
 {
-    StOpenProgressDialog progress(title, message);
+    StOpenProgressDialog progress(title, message, mView);
     return work();
 }
 
@@ -87,7 +68,7 @@ bool KoDocument::SaveWithProgress(const wxString& path, int kind, bool copy)
     // closing the progress dialog as if the file had been written.
     const std::string name = FileNameFromPath(KoStd(path));
     ShowErrorDialog((exporting ? "Error exporting file \"" : "Error saving file \"") + name + "\".",
-                    reason.Line().empty() ? std::string("The file could not be written.") : reason.Line());
+                    reason.LineOr("The file could not be written."));
     return false;
 }
 
@@ -305,6 +286,21 @@ bool KoDocument::DoQuit()
         return false;
     KoShellHooks::CloseSharedWindows();
     return true;
+}
+
+void KoDocument::DoQuitKeepingChanges()
+{
+    if (KoOperationRunning()) {
+        KoRunWhenNoOperation([] { DoQuitKeepingChanges(); });
+        return;
+    }
+    while (!sAllDocuments.empty()) {
+        KoDocument* document = sAllDocuments.back();
+        if (document->mDirty)
+            document->SaveRecoveryCopy();
+        document->Destroy();  // leaves the lists at once
+    }
+    KoShellHooks::CloseSharedWindows();
 }
 
 void KoDocument::OnCloseAll(wxCommandEvent&)

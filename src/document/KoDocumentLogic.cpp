@@ -20,6 +20,19 @@ KoRect KoCascadeRect(const KoScreenBounds& bounds, size_t openDocuments)
     return rect;
 }
 
+KoRect KoKeepBottomClear(const KoRect& document, const std::vector<KoRect>& floating, int minHeight)
+{
+    KoRect rect = document;
+    for (const KoRect& window : floating) {
+        const bool besides = window.x >= document.x + document.width || window.x + window.width <= document.x;
+        const bool coversBottom = window.y < rect.y + rect.height && window.y + window.height > rect.y + rect.height;
+        if (besides || !coversBottom || window.y - rect.y < minHeight)
+            continue;
+        rect.height = window.y - rect.y;
+    }
+    return rect;
+}
+
 std::string KoUntitledTitle(int count)
 {
     return count > 1 ? "Untitled " + std::to_string(count) : std::string("Untitled");

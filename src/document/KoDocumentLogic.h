@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The document window's rules that need no window: where a new window goes
 // and what it is called, what the save dialog proposes, where the scroller,
@@ -31,6 +32,13 @@ struct KoScreenBounds {
 // every window steps 20 pixels right and down from the last, and the
 // thirteenth starts again where the first was.
 KoRect KoCascadeRect(const KoScreenBounds& bounds, size_t openDocuments);
+
+// The document rectangle made shorter so that none of the floating windows
+// (screen rectangles) it overlaps sideways covers its bottom edge, where its
+// status line is: its bottom moves up to the highest top among them. A
+// floating window that would leave it shorter than minHeight is left to
+// cover it (the screen does not allow better).
+KoRect KoKeepBottomClear(const KoRect& document, const std::vector<KoRect>& floating, int minHeight);
 
 // The title of the untitled document numbered `count` (counted from 1 over
 // the whole run): "Untitled", then "Untitled 2", "Untitled 3", ...

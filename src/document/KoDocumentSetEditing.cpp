@@ -22,12 +22,22 @@ namespace {
 // The texts of the set commands' amount dialogs, shared by every document
 // for the whole run: each starts at its rule's default and keeps what the
 // dialog last held.
-std::string& RememberedText(const KoAmountRule& rule)
+std::map<const KoAmountRule*, std::string>& RememberedTexts()
 {
     static std::map<const KoAmountRule*, std::string> texts;
-    return texts.try_emplace(&rule, rule.defaultText).first->second;
+    return texts;
 }
 
+std::string& RememberedText(const KoAmountRule& rule)
+{
+    return RememberedTexts().try_emplace(&rule, rule.defaultText).first->second;
+}
+
+}
+
+void KoDocument::ForgetSetCommandTexts()
+{
+    RememberedTexts().clear();
 }
 
 void KoDocument::RunSetCommand(const std::function<KoEditResult()>& command, bool markDirty)

@@ -11,11 +11,16 @@
 #include "app/KoProgressDialog.h"
 #include "app/KoTransportWindow.h"
 #include "app/KoUtils.h"
+#include "base/KoErrorBox.h"
 #include "base/KoLog.h"
+#include "base/KoPath.h"
 #include "document/KoCommandRules.h"
 #include "document/KoEditRules.h"
+#include "document/KoLastLogLine.h"
 #include "document/KoPlayback.h"
+#include "view/KoView.h"
 #include "document/KoPlaybackLogic.h"
+#include "synth/KoSoundFileOut.h"
 #include "synth/KoSynthPlayback.h"
 #include "synth/SynthFile.h"
 #include "synth/SynthModel.h"
@@ -23,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,6 +42,7 @@ KoSynthSettings SettingsOfEngine(const SynthModel& engine)
     settings.speed = 1.0f / engine.mTimeStretch;
     settings.semitones = float(12.0 * std::log2(double(engine.mPitchFactor)));
     settings.gainDb = float(20.0 * std::log10(double(engine.mVolume)));
+    settings.maxPartials = engine.MaxPartials();
     return settings;
 }
 
@@ -47,6 +54,9 @@ std::string FormatNumber(double value)
     std::snprintf(text, sizeof text, "%g", std::fabs(value) < 5e-7 ? 0.0 : value);
     return text;
 }
+
+const char kSoundCouldNotStart[] = "The sound could not start.";
+const char kNotWritten[] = "The sound file could not be written.";
 
 bool HasPartials(const Ko_ParSet* set)
 {
@@ -61,7 +71,15 @@ void KoDocument::DoSynthRT(bool selectionOnly, bool fromMarker)
         return;
     gSynthControl->mSelectionOnly = selectionOnly;
     gSynthControl->mStartTime = fromMarker ? mMarkerTime : -1.0f;
-    SynthModel::ToggleSynthPlay(mPartials.get());
+    if (SynthModel::ToggleSynthPlay(mPartials.get()) || !*KoLastAudioErrorText())
+        return;
+    // The console is behind the document: the user looks at the document,
+    // and hears nothing. The box comes once a run; the status line each time.
+    const std::string reason = KoLastAudioErrorText();
+    SetStatusText(KoWx(std::string(kSoundCouldNotStart) + " " + reason + "."), 0);
+    static bool boxShown = false;
+    if (!std::exchange(boxShown, true))
+        ShowErrorDialog(kSoundCouldNotStart, "No audio output could be opened: " + reason + ".");
 }
 
 void KoDocument::OnSynthRT(wxCommandEvent&)
@@ -124,10 +142,17 @@ wxString KoDocument::ChooseSynthOutputFile(bool newFile)
     request.fileName = KoWx(proposal.fileName);
     request.wildcard = kSynthOutputWildcard;
     request.parent = this;
-    const wxString path = KoChooseFile(request);
-    if (!path.empty())
-        KoLog("Synthesis output file: %s", KoStd(path).c_str());
-    return path;
+    int chosenType = 0;
+    request.chosenType = &chosenType;
+    std::string path = KoStd(KoChooseFile(request));
+    if (path.empty())
+        return wxString();
+    // A name without a sound file extension would write nothing.
+    int format = 0;
+    if (!KoSoundFileFormatForPath(path, &format))
+        path = KoWithSynthOutputExtension(path, chosenType);
+    KoLog("Synthesis output file: %s", path.c_str());
+    return KoWx(path);
 }
 
 void KoDocument::OnComputeResidual(wxCommandEvent&)
@@ -140,8 +165,17 @@ void KoDocument::OnComputeResidual(wxCommandEvent&)
     if (path.empty())
         return;
     // SynthWithPhase opens its own progress dialog and logs its failures.
-    SynthWithPhase(set, KoStd(path), mAnalysisRate, all);
-    mSynthOutputPath = path;
+    KoLastLogLine reason;
+    if (SynthWithPhase(set, KoStd(path), mAnalysisRate, all))
+        mSynthOutputPath = path;
+    else
+        ShowSynthesisFailure(path, reason.LineOr(kNotWritten));
+    SetFocus();
+}
+
+void KoDocument::ShowSynthesisFailure(const wxString& path, const std::string& reason)
+{
+    ShowErrorDialog("Error synthesizing file \"" + FileNameFromPath(KoStd(path)) + "\".", reason);
 }
 
 void KoDocument::OnSynthFile(wxCommandEvent& event)
@@ -155,21 +189,30 @@ void KoDocument::OnSynthFile(wxCommandEvent& event)
         gSynthControl->mSelectionOnly = false;
         gSynthControl->mStartTime = -1.0f;
     }
-    SynthesizeToFile(path);
-    mSynthOutputPath = path;
+    if (SynthesizeToFile(path))
+        mSynthOutputPath = path;
 }
 
-void KoDocument::SynthesizeToFile(const wxString& path)
+bool KoDocument::SynthesizeToFile(const wxString& path)
 {
     // The renderer reads the set as the audio thread does, trying its lock:
     // a playback of it running meanwhile would cost the file silent blocks.
     KoStopPlayback(mPartials.get());
     const KoSynthSettings settings = gSynthControl ? SettingsOfEngine(*gSynthControl) : KoSynthSettings{};
     bool cancelled = false;
-    StOpenProgressDialog progress("Synthesizing", "Synthesizing file...");
-    // Failures are logged by the renderer.
-    if (KoRenderPartials(*mPartials, KoStd(path), settings, &cancelled) && cancelled)
+    bool written = false;
+    KoLastLogLine reason;
+    {
+        StOpenProgressDialog progress("Synthesizing", "Synthesizing file...", mView);
+        written = KoRenderPartials(*mPartials, KoStd(path), settings, &cancelled);
+    }
+    if (!written) {
+        ShowSynthesisFailure(path, reason.LineOr(kNotWritten));
+        return false;
+    }
+    if (cancelled)
         KoLog("Synthesis cancelled: %s holds what was rendered so far", KoStd(path).c_str());
+    return true;
 }
 
 void KoDocument::OnShowAverageFrequencies(wxCommandEvent&)

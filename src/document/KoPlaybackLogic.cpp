@@ -5,6 +5,7 @@
 #include "document/KoDocumentLogic.h"
 
 #include <cmath>
+#include <iterator>
 
 const char kSynthOutputTitle[] = "Save output sound as:";
 const char kSynthOutputWildcard[] =
@@ -66,6 +67,14 @@ KoSynthOutputProposal KoProposeSynthOutput(const std::string& synthOutputPath, c
     }
     proposal.fileName = extension.empty() ? name : name + "." + extension;
     return proposal;
+}
+
+std::string KoWithSynthOutputExtension(const std::string& path, int chosenType)
+{
+    // In the order of kSynthOutputWildcard.
+    static const char* const kExtensions[] = {"aiff", "aif", "wav", "snd"};
+    const bool listed = chosenType >= 0 && chosenType < int(std::size(kExtensions));
+    return path + "." + kExtensions[listed ? chosenType : 0];
 }
 
 double KoWeightedMeanFrequency(double weightedFrequencySum, double amplitudeSum)

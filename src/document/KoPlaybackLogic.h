@@ -29,6 +29,11 @@ struct KoSynthOutputProposal {
 // window title without its extension, as an AIFF file.
 KoSynthOutputProposal KoProposeSynthOutput(const std::string& synthOutputPath, const std::string& title);
 
+// The path with the extension of the wildcard's file type `chosenType` added
+// (AIFF for a type the wildcard does not have), for a name whose own
+// extension names no sound file type.
+std::string KoWithSynthOutputExtension(const std::string& path, int chosenType);
+
 // The amplitude-weighted mean frequency (Hz) from the sums of frequency x
 // amplitude and of amplitude; 0 when the amplitudes sum to 0 (silent points
 // have no frequency to speak of).

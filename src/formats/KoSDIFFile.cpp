@@ -565,7 +565,10 @@ private:
 bool WriteRBEPData(FILE* file, const Ko_ParSet& set)
 {
     const int32_t partialCount = set.PartialCount();
-    const int32_t width = partialCount > 0 ? set.Partial(0)->dataTypeCount : 0;
+    // A document without partials is still a document: it has no frames.
+    if (partialCount == 0)
+        return true;
+    const int32_t width = set.Partial(0)->dataTypeCount;
     if (width <= 2)
         return false;
 

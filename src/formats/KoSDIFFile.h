@@ -36,8 +36,9 @@ void Parse1NVTFrame(SDIFmem_Frame frame, KoNameValueTable& table);
 int SafeSDIF_SkipFrame(const SDIF_FrameHeader* header, FILE* file);
 
 // Writes the set as a native document (the table, then RBEP frames) without
-// ever destroying an existing file at `path` on failure. False for a set with
-// fewer than 3 values per point (an empty set too): nothing is written.
+// ever destroying an existing file at `path` on failure. A set without
+// partials writes the table alone, which reads back as an empty set. False
+// for partials with fewer than 3 values per point: nothing is written.
 bool Write1TRCFile(const char* path, const Ko_ParSet& set, const KoNameValueTable& table);
 
 bool Write1NVTData(FILE* file, const KoNameValueTable& table);

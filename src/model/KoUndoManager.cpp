@@ -77,6 +77,22 @@ void KoUndoManager::StartRecord()
     mRecording = true;
 }
 
+void KoUndoManager::StopRecord()
+{
+    if (!mRecording)
+        return;
+    mRecording = false;
+    if (!mDataChanged || mUndoList.empty())
+        return;
+    // A group of selection records only leaves the data as it was saved.
+    for (const auto& operation : mUndoList.back()) {
+        if (!dynamic_cast<const KoDataSelectOperation*>(operation.get())) {
+            mDataChanged();
+            return;
+        }
+    }
+}
+
 bool KoUndoManager::ResumeRecord(const std::vector<uint32_t>& tag)
 {
     if (mRecording || tag.empty() || tag != mMergeTag || mUndoList.empty() || mUndoPos != mUndoList.end())
@@ -118,14 +134,18 @@ bool KoUndoManager::PerformUndo(Ko_ParSet& set)
         KoLog("Undo: location is at beginning");
         return false;
     }
-    smLocker locker(set.accessLock);
-    set.SelectNone();
-    --mUndoPos;
-    --mRedoPos;
-    const Group& group = *mUndoPos;
-    for (auto operation = group.rbegin(); operation != group.rend(); ++operation)
-        (*operation)->Perform(set);
-    set.UpdateTimeSet();
+    {
+        smLocker locker(set.accessLock);
+        set.SelectNone();
+        --mUndoPos;
+        --mRedoPos;
+        const Group& group = *mUndoPos;
+        for (auto operation = group.rbegin(); operation != group.rend(); ++operation)
+            (*operation)->Perform(set);
+        set.UpdateTimeSet();
+    }
+    if (mDataChanged)
+        mDataChanged();
     return true;
 }
 
@@ -143,13 +163,17 @@ bool KoUndoManager::PerformRedo(Ko_ParSet& set)
         KoLog("Redo: location is at end");
         return false;
     }
-    smLocker locker(set.accessLock);
-    set.SelectNone();
-    for (const auto& operation : *mRedoPos)
-        operation->Perform(set);
-    ++mUndoPos;
-    ++mRedoPos;
-    set.UpdateTimeSet();
+    {
+        smLocker locker(set.accessLock);
+        set.SelectNone();
+        for (const auto& operation : *mRedoPos)
+            operation->Perform(set);
+        ++mUndoPos;
+        ++mRedoPos;
+        set.UpdateTimeSet();
+    }
+    if (mDataChanged)
+        mDataChanged();
     return true;
 }
 

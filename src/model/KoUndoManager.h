@@ -2,6 +2,7 @@
 
 #include "model/KoDataOperation.h"
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -64,7 +65,13 @@ public:
     bool IsRecording() const { return mRecording; }
 
     void StartRecord();
-    void StopRecord() { mRecording = false; }
+    // Closes the group; one that changed partials (not only the selection)
+    // tells the data-change listener.
+    void StopRecord();
+    // Called after every closed group that changed partials and after every
+    // undo and redo: every edit of the data passes here, whatever command,
+    // key or drag made it, so the document marks itself changed in one place.
+    void SetDataChangeListener(std::function<void()> listener) { mDataChanged = std::move(listener); }
     // False while a group is being recorded.
     bool UndoAvailable() const;
     bool RedoAvailable() const;
@@ -122,4 +129,5 @@ private:
     std::list<Group>::iterator mUndoPos;
     std::list<Group>::iterator mRedoPos;
     std::vector<uint32_t> mMergeTag;  // of the last group; empty: not mergeable
+    std::function<void()> mDataChanged;
 };

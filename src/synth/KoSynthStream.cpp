@@ -130,6 +130,8 @@ const char* KoLastAudioErrorText()
 
 bool SynthModel::ToggleSynthPlay(Ko_ParSet* set)
 {
+    // What fails from here on says so anew; an earlier failure is history.
+    gLastAudioError.clear();
     if (!gSynthControl || !SetupPortAudio(false))
         return false;
     bool wasActive = false;

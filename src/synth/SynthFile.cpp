@@ -253,11 +253,11 @@ bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, 
     const int rate = sampleRate >= 1.0 && sampleRate < double(std::numeric_limits<int>::max())
         ? int(sampleRate)
         : 0;
-    // The type the extension names (a ".wav" name holding AIFF bytes misleads
-    // every program that opens it), always 16-bit; AIFF for any other name.
+    // The type the extension names (a ".wav" or ".ogg" name holding AIFF
+    // bytes misleads every program that opens it); AIFF for any other name.
     int format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
     int named = 0;
-    if (KoSoundFileFormatForPath(path, &named) && (named & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
+    if (KoSoundFileFormatForPath(path, &named))
         format = named;
     StSoundFile file(KoOpenSoundFileForWriting(path, format, 1, rate));
     if (!file) {

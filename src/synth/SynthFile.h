@@ -45,11 +45,12 @@ bool SetupSegment(const Ko_Par& partial, int partialIndex, double slotStartTime,
                   bool usePhase, oscil_state& state);
 
 // Renders the partials of `set` (all of them, or only those with selected
-// points, each whole) into a mono 16-bit sound file at `sampleRate` Hz
-// (truncated to whole Hz), behind a "Synthesizing" progress dialog. The file
-// type follows the extension (".aiff" and ".aif" AIFF, ".wav" WAV, ".snd"
-// NeXT/Sun, and the other 16-bit types of KoSoundFileFormatForPath); any
-// other name gets an AIFF file. False when the file cannot be created or
+// points, each whole) into a mono sound file at `sampleRate` Hz (truncated
+// to whole Hz), behind a "Synthesizing" progress dialog. The file type
+// follows the extension as KoSoundFileFormatForPath names it (".aiff" and
+// ".aif" AIFF, ".wav" WAV, ".snd" NeXT/Sun, ".ogg" Ogg Vorbis, ...; 16-bit
+// where the type has samples of a size); any other name gets a 16-bit AIFF
+// file. False when the file cannot be created or
 // written (logged); a cancel leaves a valid, shorter file and returns true.
 bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, bool allPartials);
 

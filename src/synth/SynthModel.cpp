@@ -330,6 +330,10 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
         float* current = mBlocks[mBlockSelector ? 0 : 1].get();
         const float* previous = mBlocks[mBlockSelector ? 1 : 0].get();
         const float frequencyScale = float(kBlockSize / kSampleRate) * mPitchFactor;
+        // The flag before the speed: a change landing between the two reads
+        // sets the flag again, so the next block recomputes at the new speed
+        // instead of this one keeping the old speed for the rest of the play.
+        const bool resync = mResync.exchange(false);
         const float stretch = mTimeStretch;
         int count = 0;
 
@@ -344,12 +348,11 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
                     return stopSilently("num_partials is zero or less");
                 }
                 const float t = scrubbing ? scrubTime : float(mPosition / kSampleRate);
-                if (scrubbing || mResync) {
+                if (scrubbing || resync) {
                     const int samples = KoClampToInt(double(stretch) * kSampleRate * (double(mEndTime) - t));
                     mBlocksLeft = KoClampToInt(double(samples) / kHopSize + 0.5 - 1.0);
                     if (scrubbing)
                         mPosition = KoClampToInt(kSampleRate * t);
-                    mResync = false;
                 }
                 mCurrentTime = t;
                 const float slot = std::floor(t * set.timeSlotsPerSecond);
@@ -358,6 +361,8 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
                     return stopSilently("time slot out of time set range!");
                 }
                 count = GatherPartials(t, size_t(slot), frequencyScale);
+            } else if (resync) {
+                mResync = true;  // the set was busy: the next block recomputes
             }
         }
 

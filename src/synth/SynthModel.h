@@ -194,5 +194,6 @@ extern SynthModel* gSynthControl;
 bool SetupPortAudio(bool onlyIfReady);
 
 // PortAudio's text for the last failure of SetupPortAudio or of starting the
-// stream; empty when there was none. Main thread.
+// stream; empty when there was none (ToggleSynthPlay forgets an earlier one,
+// so after it the text tells whether the audio itself failed). Main thread.
 const char* KoLastAudioErrorText();

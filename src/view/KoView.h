@@ -142,6 +142,8 @@ public:
     void SetClickZeroMarkerHook(std::function<void()> hook) { mClickZeroMarkerHook = std::move(hook); }
     // Sets the mouse cursor for the current tool when the tool changed.
     void AdjustCursor();
+    // The tool whose cursor the view shows; -1 before the first.
+    int CursorTool() const { return mCursorTool; }
     bool IsDragging() const { return mDragMode != 0; }
 
     // Receives the data position under the mouse (seconds, Hz) from idle

@@ -57,6 +57,7 @@ void KoAppTest::SetUp()
     });
     KoSetClockForTesting({});
     KoResetProgressThrottle();
+    KoDocument::ForgetAmountTexts();
     CloseAllDocuments();
     if (!KoApp::sConsole || !gMacToplevel)
         App().CreateSharedWindows();

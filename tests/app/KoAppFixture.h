@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Every GUI test starts with the shared windows present, no document open,
@@ -93,6 +94,13 @@ public:
     void SetGauge(int value) override { mPrevious->SetGauge(value); }
     void ProcessEvents() override;
     bool IsCancelled() const override { return mPrevious->IsCancelled(); }
+    // The operations the core starts itself open their progress dialog (and
+    // so their gate) through these: the test runs them as the user would.
+    void OpenDialog(const std::string& title, const std::string& message) override
+    {
+        mPrevious->OpenDialog(title, message);
+    }
+    void CloseDialog() override { mPrevious->CloseDialog(); }
 
 private:
     wxString mTitle;

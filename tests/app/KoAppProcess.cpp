@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,16 +75,16 @@ int KoAppProcess::WaitForExit(std::chrono::milliseconds timeout)
 
 namespace {
 
-// Appends the titles of `window` and the windows below it whose class is
-// korvo's.
-void CollectKorvoTitles(Display* display, Window window, std::vector<std::string>& titles)
+// Calls `visit` with every window at or below `window` whose class is
+// korvo's, and its title.
+void VisitKorvoWindows(Display* display, Window window, const std::function<void(Window, const std::string&)>& visit)
 {
     XClassHint hint{};
     if (XGetClassHint(display, window, &hint)) {
         const bool korvo = hint.res_name && std::strcmp(hint.res_name, "korvo") == 0;
         char* name = nullptr;
         if (korvo && XFetchName(display, window, &name) && name)
-            titles.emplace_back(name);
+            visit(window, name);
         if (name)
             XFree(name);
         if (hint.res_name)
@@ -98,7 +99,7 @@ void CollectKorvoTitles(Display* display, Window window, std::vector<std::string
     if (!XQueryTree(display, window, &root, &parent, &children, &count))
         return;
     for (unsigned i = 0; i < count; ++i)
-        CollectKorvoTitles(display, children[i], titles);
+        VisitKorvoWindows(display, children[i], visit);
     if (children)
         XFree(children);
 }
@@ -119,7 +120,8 @@ std::vector<std::string> KorvoWindowTitles()
     if (!display)
         return titles;
     const auto previous = XSetErrorHandler(IgnoreXError);
-    CollectKorvoTitles(display, DefaultRootWindow(display), titles);
+    VisitKorvoWindows(display, DefaultRootWindow(display),
+                      [&](Window, const std::string& title) { titles.push_back(title); });
     XSync(display, False);
     XSetErrorHandler(previous);
     XCloseDisplay(display);
@@ -140,4 +142,28 @@ bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::s
                                [&](const std::string& title) { return Shows(titles, title); });
         },
         std::chrono::seconds(30));
+}
+
+bool KoFindKorvoWindow(const std::string& title, int* x, int* y, int* width, int* height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    const Window root = DefaultRootWindow(display);
+    Window window = 0;
+    VisitKorvoWindows(display, root, [&](Window w, const std::string& name) {
+        if (!window && name == title)
+            window = w;
+    });
+    XWindowAttributes attributes{};
+    Window child = 0;
+    const bool found = window && XGetWindowAttributes(display, window, &attributes)
+        && XTranslateCoordinates(display, window, root, 0, 0, x, y, &child);
+    *width = attributes.width;
+    *height = attributes.height;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return found;
 }

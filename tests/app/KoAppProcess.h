@@ -35,3 +35,7 @@ bool Shows(const std::vector<std::string>& titles, const std::string& title);
 // Polls until korvo shows windows with every wanted title (at most 30 s);
 // `titles` holds the titles listed last.
 bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::string>& titles);
+
+// The screen rectangle of a korvo window with this title (the first found);
+// false when there is none.
+bool KoFindKorvoWindow(const std::string& title, int* x, int* y, int* width, int* height);

@@ -17,6 +17,29 @@ TEST(KoCascadeRect, StepsTwentyPixelsAndStartsAgainAfterTwelve)
     EXPECT_EQ(KoCascadeRect(screen, 25), KoCascadeRect(screen, 1));
 }
 
+// Floating windows over the document's bottom edge push it up; those beside
+// it, above its bottom or too high up leave it as it is.
+TEST(KoKeepBottomClear, TheStatusLineStaysAboveTheFloatingWindows)
+{
+    const KoRect document{70, 49, 1530, 1051};  // bottom at 1100
+    const struct {
+        const char* name;
+        std::vector<KoRect> floating;
+        int height;
+    } cases[] = {
+        {"none", {}, 1051},
+        {"transport over the bottom", {{360, 1040, 600, 160}}, 1040 - 49},
+        {"the higher of two wins", {{360, 1040, 600, 160}, {0, 1000, 200, 150}}, 1000 - 49},
+        {"beside the document", {{0, 1000, 70, 150}}, 1051},
+        {"below the document", {{360, 1100, 600, 100}}, 1051},
+        {"would leave it too short", {{360, 100, 600, 1100}}, 1051},
+    };
+    for (const auto& c : cases) {
+        const KoRect placed = KoKeepBottomClear(document, c.floating, 240);
+        EXPECT_EQ(placed, (KoRect{70, 49, 1530, c.height})) << c.name;
+    }
+}
+
 TEST(KoUntitledTitle, OnlyTheFirstHasNoNumber)
 {
     EXPECT_EQ(KoUntitledTitle(1), "Untitled");

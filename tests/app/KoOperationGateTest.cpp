@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -37,6 +38,13 @@ public:
         }
     }
     bool IsCancelled() const override { return mPrevious->IsCancelled(); }
+    // The operations the core starts itself open their progress dialog (and
+    // so their gate) through these: the test runs them as the user would.
+    void OpenDialog(const std::string& title, const std::string& message) override
+    {
+        mPrevious->OpenDialog(title, message);
+    }
+    void CloseDialog() override { mPrevious->CloseDialog(); }
 
 private:
     std::function<void()> mRequest;

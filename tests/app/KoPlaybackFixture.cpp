@@ -26,6 +26,7 @@ void KoPlaybackTest::NeutralEngine()
     engine->mStartTime = -1.0f;
     engine->mSelectionOnly = false;
     engine->mResync = false;
+    engine->SetMaxPartials(SynthModel::kDefaultMaxPartials);
 }
 
 KoDocument* KoPlaybackTest::DocumentWith(const std::vector<Tone>& tones)

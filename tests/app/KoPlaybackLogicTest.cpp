@@ -167,6 +167,21 @@ TEST(KoProposeSynthOutput, TheLastOutputElseTheTitleAsAiff)
                  "AIFF files (*.aiff)|*.aiff|AIF files (*.aif)|*.aif|WAV files (*.wav)|*.wav|snd files (*.snd)|*.snd");
 }
 
+// A name without a sound file extension gets the one of the type chosen in
+// the dialog's menu, AIFF when the type is unknown.
+TEST(KoWithSynthOutputExtension, TheChosenTypesExtensionAiffOtherwise)
+{
+    const struct {
+        int chosenType;
+        const char* expected;
+    } cases[] = {
+        {0, "/tmp/out.aiff"}, {1, "/tmp/out.aif"}, {2, "/tmp/out.wav"}, {3, "/tmp/out.snd"},
+        {-1, "/tmp/out.aiff"}, {4, "/tmp/out.aiff"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KoWithSynthOutputExtension("/tmp/out", c.chosenType), c.expected) << c.chosenType;
+}
+
 TEST(KoWeightedMeanFrequency, SilentPointsAverageToZero)
 {
     EXPECT_DOUBLE_EQ(KoWeightedMeanFrequency(880.0 * 0.5 + 440.0 * 0.5, 1.0), 660.0);

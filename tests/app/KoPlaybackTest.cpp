@@ -10,10 +10,13 @@
 #include "KoPlaybackFixture.h"
 
 #include "app/KoConsole.h"
+#include "app/KoOperationGate.h"
+#include "app/KoProgressDialog.h"
 #include "document/KoPlaybackLogic.h"
 #include "view/KoToolModel.h"
 #include "view/KoView.h"
 
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -247,6 +250,27 @@ TEST_F(KoCapturedPlaybackTest, TheEngineStatusReachesTheConsole)
     PlayedToTheEnd();
 }
 
+// A document that goes while it plays, even by a close that cannot wait for
+// the operation in progress, stops the engine first: it must not go on
+// reading the freed set.
+TEST_F(KoCapturedPlaybackTest, AForcedCloseDuringAnOperationStopsThePlayback)
+{
+    KoDocument* document = DocumentWith({{440, 0, 30}});
+    mCapture->ReadFreely();
+    document->DoSynthRT(false, false);
+    ASSERT_TRUE(gSynthControl->mPlaying);
+    ASSERT_EQ(gSynthControl->mPlaySet, document->Partials());
+    {
+        StOpenProgressDialog progress("Save", "Saving file...");
+        document->Close(true);
+    }
+    KoRunDeferredActions();
+    FlushDestroyed();
+    ASSERT_TRUE(Documents().empty());
+    EXPECT_FALSE(gSynthControl->mPlaying);
+    EXPECT_EQ(gSynthControl->mPlaySet, nullptr);
+}
+
 // Without an audio device the commands say why nothing plays and the
 // application goes on. PortAudio opens its stream once per process, so this
 // runs in a process of its own whose HOME names no audio device.
@@ -277,13 +301,22 @@ TEST_F(KoPlaybackTest, WithoutAnAudioDeviceTheCommandsSayWhy)
     EXPECT_FALSE(gSynthControl->mPlaying);
     const wxString said = "Error opening default audio stream: Device unavailable";
     EXPECT_NE(KoApp::sConsole->Text()->GetValue().Find(said), wxNOT_FOUND) << KoApp::sConsole->Text()->GetValue();
+    // The console is behind the document: the user is told where he looks,
+    // in the status line and, the first time, in an error box.
+    const wxString statusLine = "The sound could not start. Device unavailable.";
+    EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), statusLine);
+    ASSERT_EQ(mErrorBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(mErrorBoxes->Boxes()[0].first, "The sound could not start.");
+    EXPECT_EQ(mErrorBoxes->Boxes()[0].second, "No audio output could be opened: Device unavailable.");
 
-    // Asked again, the engine tries again and says so again.
+    // Asked again, the engine tries again and says so again, without a box.
     KoApp::sConsole->Text()->Clear();
+    document->SetStatusText("", 0);
     document->DoSynthRT(false, true);
     EXPECT_FALSE(gSynthControl->mPlaying);
     EXPECT_NE(KoApp::sConsole->Text()->GetValue().Find(said), wxNOT_FOUND);
-    EXPECT_TRUE(mErrorBoxes->Boxes().empty());
+    EXPECT_EQ(document->GetStatusBar()->GetStatusText(0), statusLine);
+    EXPECT_EQ(mErrorBoxes->Boxes().size(), 1u);
 
     // The rest of the Sound menu works without a device.
     ASSERT_TRUE(Command(document, kCmdSpeedQuarter));

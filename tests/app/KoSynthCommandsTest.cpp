@@ -165,6 +165,52 @@ TEST_F(KoSynthCommandsTest, ToFileWritesWhatCliRenderWritesWithTheSameSettings)
     EXPECT_TRUE(log.Contains("Synthesis cancelled: " + path)) << log.Joined();
 }
 
+// A name without a sound file extension gets the chosen type's (AIFF when
+// the chooser cannot tell); the file holds what playback would play, with the
+// engine's limit on the partials played; a file that cannot be written says
+// so in an error box and is not proposed next time.
+TEST_F(KoSynthCommandsTest, ToFileAddsTheTypesExtensionPlaysAsTheEngineAndShowsFailures)
+{
+    KoDocument* document = DocumentWith({{440, 0, 1}, {660, 0, 1, 0.1f}});
+    gSynthControl->SetMaxPartials(1);  // the preference: the louder tone only
+
+    Answer(mTemp.File("bounce"));
+    ASSERT_TRUE(Command(document, kCmdSynthFile));
+    const std::string path = mTemp.File("bounce.aiff");
+    EXPECT_EQ(document->mSynthOutputPath, path);
+    EXPECT_EQ(FileFormat(path), SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
+    EXPECT_TRUE(mErrorBoxes->Boxes().empty());
+
+    KoSynthSettings onePartial;
+    onePartial.maxPartials = 1;
+    const TestSound expected = Rendered(*document->Partials(), onePartial);
+    TestSound written;
+    ASSERT_TRUE(ReadTestSound(path, &written));
+    ASSERT_EQ(written.samples.size(), expected.samples.size());
+    for (size_t i = 0; i < written.samples.size(); ++i)
+        ASSERT_NEAR(written.samples[i], expected.samples[i], 1.0f / 32768) << "sample " << i;
+    EXPECT_LT(ToneAmplitude(written.samples.data(), 2, 2000, 20000, 660, 44100), 0.01);
+
+    Answer(mTemp.File("no such folder/take.wav"));
+    ASSERT_TRUE(Command(document, kCmdSynthFile));
+    ASSERT_EQ(mErrorBoxes->Boxes().size(), 1u);
+    EXPECT_EQ(mErrorBoxes->Boxes()[0].first, "Error synthesizing file \"take.wav\".");
+    EXPECT_FALSE(mErrorBoxes->Boxes()[0].second.empty());
+    EXPECT_EQ(document->mSynthOutputPath, path) << "the failed name is not kept";
+}
+
+// Synthesize With Phase writes Ogg Vorbis into a ".ogg" name.
+TEST_F(KoSynthCommandsTest, WithPhaseWritesOggVorbisForAnOggName)
+{
+    KoDocument* document = DocumentWith({{440, 0, 1}});
+    const std::string path = mTemp.File("take.ogg");
+    Answer(path);
+    ASSERT_TRUE(Command(document, kCmdSynthWithPhase));
+    EXPECT_EQ(FileFormat(path), SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    EXPECT_EQ(document->mSynthOutputPath, path);
+    EXPECT_TRUE(mErrorBoxes->Boxes().empty());
+}
+
 TEST_F(KoSynthCommandsTest, AnEmptyDocumentHasNothingToRenderAndAsksNothing)
 {
     KoDocument* document = NewDocument();

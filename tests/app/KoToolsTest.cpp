@@ -64,8 +64,12 @@ TEST_F(KoToolsTest, WithThePaletteClosedAKeyStillChoosesTheToolAndTheCursor)
     ASSERT_EQ(KoFloatingWindows::sToolWindow, nullptr);
     document->SetStatusText("before", 0);
 
+    ASSERT_NE(document->mView->CursorTool(), KoToolModel::kRectSelectTool);
     Press('c');
     ASSERT_TRUE(KoYieldUntil([] { return KoToolModel::CurrentTool == KoToolModel::kRectSelectTool; }));
+    EXPECT_TRUE(KoYieldUntil([&] { return document->mView->CursorTool() == KoToolModel::kRectSelectTool; }))
+        << "the view shows the rectangle tool's cursor";
+    EXPECT_TRUE(document->mView->GetCursor().IsOk());
     EXPECT_EQ(StatusText(document), "before");  // no palette, no help text
 }
 

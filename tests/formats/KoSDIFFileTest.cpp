@@ -167,14 +167,18 @@ TEST_F(SDIFFile, RowsAtOneTimeKeepPartialOrder)
         EXPECT_EQ(frames[1].values[size_t(r) * 6], float(r));
 }
 
-TEST_F(SDIFFile, SavingAnEmptySetFailsAndLeavesTheTargetAlone)
+TEST_F(SDIFFile, AnEmptySetSavesAsADocumentThatReadsBackEmpty)
 {
     const std::string path = dir.File("doc.sdif");
     KoWriteFileBytes(path, {'o', 'l', 'd'});
     Ko_ParSet empty(0, true);
-    EXPECT_FALSE(Write1TRCFile(path.c_str(), empty, {{"analysis-srate", 44100.0}}));
-    EXPECT_EQ(KoReadFileBytes(path), (std::vector<char>{'o', 'l', 'd'}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    ASSERT_TRUE(Write1TRCFile(path.c_str(), empty, {{"analysis-srate", 22050.0}}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary left";
+    Ko_ParSet reread(0, true);
+    KoNameValueTable table;
+    ASSERT_TRUE(Read1TRCFile(path.c_str(), reread, table));
+    EXPECT_EQ(reread.PartialCount(), 0);
+    ASSERT_EQ(table.count("analysis-srate"), 1u);
 
     // A file holding the table alone reads as an empty set.
     KoBytes bytes = KoSDIFHeader();

@@ -182,6 +182,37 @@ TEST_F(UndoFixture, AnEditRecordsOnlyTheTouchedPartials)
     EXPECT_EQ(CacheBytes(KoUndoManager::kRedoList), 2 * record);
 }
 
+// Every closed group that changed partials, every undo and every redo tells
+// the listener (the document marks itself changed there); a group of
+// selection records alone does not.
+TEST_F(UndoFixture, TheListenerHearsOfEveryDataChangeAndNotOfSelections)
+{
+    AddPartials(2);
+    int heard = 0;
+    undo.SetDataChangeListener([&] { ++heard; });
+    Select(0, 0, 10);
+    undo.StartRecord();
+    undo.DoRecordDataSelection(set, KoUndoManager::kUndoList);
+    undo.DoRecordDataSelection(set, KoUndoManager::kRedoList);
+    undo.StopRecord();
+    EXPECT_EQ(heard, 0) << "a selection only";
+
+    Transpose(2);
+    EXPECT_EQ(heard, 1);
+    undo.StopRecord();  // no group open: nothing closes
+    EXPECT_EQ(heard, 1);
+    // A dragged breakpoint records one partial.
+    undo.StartRecord();
+    undo.DoRecordEditPartial(set, 1, KoUndoManager::kUndoList);
+    undo.DoRecordEditPartial(set, 1, KoUndoManager::kRedoList);
+    undo.StopRecord();
+    EXPECT_EQ(heard, 2);
+    ASSERT_TRUE(undo.PerformUndo(set));
+    EXPECT_EQ(heard, 3);
+    ASSERT_TRUE(undo.PerformRedo(set));
+    EXPECT_EQ(heard, 4);
+}
+
 TEST_F(UndoFixture, EmptyHistoryLeavesTheSelectionAlone)
 {
     AddPartials(2);

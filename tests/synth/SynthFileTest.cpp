@@ -238,19 +238,21 @@ TEST(SynthWithPhaseTest, WritesAiffWithProgressDialogAndLog)
     EXPECT_EQ(info.frames, sf_count_t(std::lround(17 / 8.0 * 22050)));
 }
 
-// A ".wav" name holding AIFF bytes misleads every other program: the type
-// follows the extension, always mono 16-bit with the same samples.
+// A ".wav" or ".ogg" name holding AIFF bytes misleads every other program:
+// the type follows the extension, always mono with the same samples (16-bit
+// where the type has a sample size; Ogg Vorbis only keeps the length).
 TEST(SynthWithPhaseTest, FileTypeFollowsTheExtension)
 {
     const auto owned = SteadySet(0.5f);
     KoTempDir dir;
+    constexpr int kPCM16 = SF_FORMAT_PCM_16;
     const struct {
         const char* name;
-        int type;
+        int format;
     } cases[] = {
-        {"a.aiff", SF_FORMAT_AIFF}, {"b.AIF", SF_FORMAT_AIFF}, {"c.wav", SF_FORMAT_WAV},
-        {"d.snd", SF_FORMAT_AU},    {"e.flac", SF_FORMAT_FLAC}, {"f.ogg", SF_FORMAT_AIFF},  // Vorbis is not 16-bit
-        {"g.sound", SF_FORMAT_AIFF}, {"noextension", SF_FORMAT_AIFF},
+        {"a.aiff", SF_FORMAT_AIFF | kPCM16}, {"b.AIF", SF_FORMAT_AIFF | kPCM16}, {"c.wav", SF_FORMAT_WAV | kPCM16},
+        {"d.snd", SF_FORMAT_AU | kPCM16},    {"e.flac", SF_FORMAT_FLAC | kPCM16}, {"f.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"g.sound", SF_FORMAT_AIFF | kPCM16}, {"noextension", SF_FORMAT_AIFF | kPCM16},
     };
     TestSound reference;
     for (const auto& c : cases) {
@@ -260,7 +262,7 @@ TEST(SynthWithPhaseTest, FileTypeFollowsTheExtension)
         SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
         ASSERT_NE(file, nullptr) << c.name;
         sf_close(file);
-        EXPECT_EQ(info.format, c.type | SF_FORMAT_PCM_16) << c.name;
+        EXPECT_EQ(info.format, c.format) << c.name;
         EXPECT_EQ(info.channels, 1) << c.name;
         EXPECT_EQ(info.samplerate, 22050) << c.name;
         TestSound sound;
@@ -268,6 +270,8 @@ TEST(SynthWithPhaseTest, FileTypeFollowsTheExtension)
         if (reference.samples.empty())
             reference = sound;
         ASSERT_EQ(sound.samples.size(), reference.samples.size()) << c.name;
+        if ((c.format & SF_FORMAT_SUBMASK) != kPCM16)
+            continue;  // a lossy encoding
         // libsndfile scales floats to FLAC's integers a step apart.
         for (size_t i = 0; i < sound.samples.size(); ++i)
             ASSERT_NEAR(sound.samples[i], reference.samples[i], 1.0f / 32768) << c.name << " " << i;
