@@ -92,6 +92,18 @@ void Ko_ParSet::UpdateTimeSet()
             timeSet[size_t(k)].push_back(uint32_t(i));
     }
     UpdateMinMaxTime();
+    UpdateMinTimeSpan();
+}
+
+void Ko_ParSet::UpdateMinTimeSpan()
+{
+    float span = 0;
+    for (int32_t i = 0; i < elemCount; ++i) {
+        const float s = data[i]->UpdateMinTimeSpan(true);
+        if (s > 0 && (s < span || span == 0))
+            span = s;
+    }
+    minTimeSpan = span;
 }
 
 void Ko_ParSet::SelectAll()
@@ -213,8 +225,8 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
     }
     if (undo)
         undo->DoRecordDataSelection(*this, KoUndoManager::kRedoList);
-    if (dst && dstEmpty)
-        dst->minTimeSpan = minTimeSpan;
+    if (dst && !slice)
+        dst->UpdateMinTimeSpan();
 }
 
 void Ko_ParSet::CopyFrom(const Ko_ParSet& src, bool selectedOnly, bool updateTimeSet,
@@ -269,8 +281,8 @@ void Ko_ParSet::CopyFrom(const Ko_ParSet& src, bool selectedOnly, bool updateTim
             hasSelection = true;
         }
     }
-    if (wasEmpty)
-        minTimeSpan = src.minTimeSpan;
+    if (copied && !updateTimeSet)
+        UpdateMinTimeSpan();
 }
 
 int32_t Ko_ParSet::UnFlattenInsertReplace(FILE* file, int32_t n, bool replace)

@@ -68,8 +68,11 @@ public:
     void SelectAll();
     void SelectNone();
 
-    // Rebuilds the time index and recomputes minTime and maxTime.
+    // Rebuilds the time index and recomputes minTime, maxTime and
+    // minTimeSpan.
     void UpdateTimeSet();
+    // Recomputes minTimeSpan only.
+    void UpdateMinTimeSpan();
     // Recomputes minTime and maxTime only; takes no lock.
     void UpdateMinMaxTime();
 };

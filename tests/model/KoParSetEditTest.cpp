@@ -1,4 +1,5 @@
 #include "KoModelFixtures.h"
+#include "KoSetInvariants.h"
 
 #include "model/KoEditRecording.h"
 #include "model/KoParSetClipboard.h"
@@ -220,11 +221,13 @@ TEST(KoParSetEdit, EditsAndTheirUndoAndRedo)
         Ko_ParSet set(0, true);
         KoUndoManager undo(nullptr);
         c.scene(set);
+        ASSERT_TRUE(KoSetInvariantsHold(set)) << "scene";
         const SetSnapshot before = Snapshot(set);
         const bool selected = set.hasSelection;
 
         ASSERT_TRUE(c.edit(set, undo));
         c.expect(set);
+        EXPECT_TRUE(KoSetInvariantsHold(set)) << "edit";
         const SetSnapshot after = Snapshot(set);
         EXPECT_EQ(undo.GroupCount(), 1u);
 
@@ -232,8 +235,10 @@ TEST(KoParSetEdit, EditsAndTheirUndoAndRedo)
             ASSERT_TRUE(undo.PerformUndo(set));
             EXPECT_EQ(Snapshot(set), before) << "undo, round " << round;
             EXPECT_EQ(set.hasSelection, selected);
+            EXPECT_TRUE(KoSetInvariantsHold(set)) << "undo, round " << round;
             ASSERT_TRUE(undo.PerformRedo(set));
             EXPECT_EQ(Snapshot(set), after) << "redo, round " << round;
+            EXPECT_TRUE(KoSetInvariantsHold(set)) << "redo, round " << round;
             c.expect(set);
         }
     }

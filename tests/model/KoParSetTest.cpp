@@ -96,7 +96,7 @@ TEST(KoParSet, CopyFromMovesSelectsAndConvertsWidths)
     ASSERT_EQ(narrow.PartialCount(), 2);
     EXPECT_EQ(narrow.Partial(1)->dataTypeCount, 3);
     EXPECT_EQ(narrow.Partial(1)->startTime, 2.5f);
-    EXPECT_EQ(narrow.minTimeSpan, 1.0f);
+    EXPECT_EQ(narrow.minTimeSpan, 0.5f);  // the copies bring a closer spacing
     EXPECT_TRUE(narrow.timeSet.empty());  // no rebuild asked for
     EXPECT_EQ(narrow.maxTime, 3.0f);
 }
