@@ -16,6 +16,7 @@
 class KoDocument;
 class KoScroller;
 struct KoEditResult;
+struct KoKeyAction;
 class KoView;
 class RScrollBar;
 class RSashLayoutWindow;
@@ -125,6 +126,7 @@ public:
     bool DoShiftTime(float seconds, bool updateIndex, bool all) override;
     bool DoShiftFreq(float hertz, bool all) override;
     bool DoShiftTimeFreq(float seconds, float hertz, bool updateIndex, bool all) override;
+    void DoFinishDrag() override;
 
     // The undo step around one edit, recorded into this document's own
     // history whichever document or window is current: the state before
@@ -258,7 +260,13 @@ public:
     void OnSetViewRange(wxCommandEvent& event);
     void OnShowAverageFrequencies(wxCommandEvent& event);
 
+protected:
+    bool TryBefore(wxEvent& event) override;
+
 private:
+    // Why an editing key's action cannot be made (KoEditLimits.h), or empty.
+    std::string KeyRefusal(const KoKeyAction& action) const;
+
     void InitToolbar();
     void ShowTitle();
     // Scrolls the view to time 0 at the lowest frequencies.

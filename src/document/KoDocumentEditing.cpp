@@ -15,6 +15,8 @@
 #include "app/KoUtils.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoEditRules.h"
+#include "base/KoErrorBox.h"
+#include "model/KoEditLimits.h"
 #include "model/KoEditRecording.h"
 #include "model/KoParSetClipboard.h"
 #include "model/KoParSetEdit.h"
@@ -24,6 +26,26 @@
 #include <wx/textctrl.h>
 
 namespace {
+
+// Why the transform `command` cannot be made with amount x: a sentence, or
+// empty when it can.
+std::string RefusalOf(const Ko_ParSet& set, int command, float x, bool all)
+{
+    switch (command) {
+    case kCmdTranspose:
+        return KoEdit::TransposeRefusal(set, KoSemitoneFactor(x), all);
+    case kCmdChangeAmplitude:
+        return KoEdit::ScaleAmpRefusal(set, x, all);
+    case kCmdTimeStretch:
+        return KoEdit::ScaleTimeRefusal(set, x, true, all);
+    case kCmdTimeOffset:
+        return KoEdit::ShiftTimeRefusal(set, x, all);
+    case kCmdFrequencyShift:
+        return KoEdit::ShiftFreqRefusal(set, x, all);
+    default:
+        return {};
+    }
+}
 
 // The amount texts of the five transforms, shared by every document for the
 // whole run.
@@ -85,6 +107,12 @@ bool KoDocument::DoShiftTimeFreq(float seconds, float hertz, bool updateIndex, b
         return false;
     PartialsEdited(updateIndex && seconds != 0);
     return true;
+}
+
+void KoDocument::DoFinishDrag()
+{
+    KoEdit::FinishDrag(*mPartials);
+    PartialsEdited(true);
 }
 
 void KoDocument::RecordEditUndo(bool all, const std::vector<int32_t>& alsoChanged)
@@ -245,6 +273,12 @@ void KoDocument::RunAmountTransform(int command)
     std::string& remembered = AmountTexts().Text(command);
     float x = 0;
     if (AskAmount(spec->title, spec->label, spec->units, remembered) && KoAcceptAmount(command, remembered, x)) {
+        const std::string refusal = RefusalOf(*mPartials, command, x, all);
+        if (!refusal.empty()) {
+            ShowErrorDialog(std::string(spec->title) + " was not applied.", refusal);
+            SetFocus();
+            return;
+        }
         KoUndoManager::CurrentScope current(mUndoManager.get());
         // A ripple stretch of a selection also moves later partials whole.
         const std::vector<int32_t> rippled =
