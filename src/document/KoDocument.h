@@ -18,6 +18,7 @@ class KoDocument;
 class KoScroller;
 struct KoAnalysisRequest;
 struct KoEditResult;
+struct KoKeyAction;
 class KoView;
 class RScrollBar;
 class RSashLayoutWindow;
@@ -138,6 +139,7 @@ public:
     bool DoShiftTime(float seconds, bool updateIndex, bool all) override;
     bool DoShiftFreq(float hertz, bool all) override;
     bool DoShiftTimeFreq(float seconds, float hertz, bool updateIndex, bool all) override;
+    void DoFinishDrag() override;
 
     // The undo step around one edit, recorded into this document's own
     // history whichever document or window is current: the state before
@@ -289,8 +291,14 @@ public:
     const KoF0Track& F0Track();
     bool ShowsFundamental() const { return mShowFundamental; }
 
+protected:
+    bool TryBefore(wxEvent& event) override;
+
 private:
     static void ForgetSetCommandTexts();
+    // Why an editing key's action cannot be made (KoEditLimits.h), or empty.
+    std::string KeyRefusal(const KoKeyAction& action) const;
+
     void InitToolbar();
     void ShowTitle();
     // Scrolls the view to time 0 at the lowest frequencies.

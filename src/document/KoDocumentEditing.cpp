@@ -16,6 +16,8 @@
 #include "base/KoLog.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoEditRules.h"
+#include "base/KoErrorBox.h"
+#include "model/KoEditLimits.h"
 #include "model/KoEditRecording.h"
 #include "model/KoParSetAmountEdits.h"
 #include "model/KoParSetClipboard.h"
@@ -94,6 +96,12 @@ bool KoDocument::DoShiftTimeFreq(float seconds, float hertz, bool updateIndex, b
         return false;
     PartialsEdited(updateIndex && seconds != 0);
     return true;
+}
+
+void KoDocument::DoFinishDrag()
+{
+    KoEdit::FinishDrag(*mPartials);
+    PartialsEdited(true);
 }
 
 void KoDocument::RecordEditUndo(bool all, const std::vector<int32_t>& alsoChanged)
@@ -266,7 +274,7 @@ void KoDocument::RunAmountTransform(int command)
         if (result)
             PartialsEdited(KoAmountEditMovesTime(spec->edit));
         else
-            ShowMessageDialog(KoWx(result.reason), wxEmptyString, wxOK | wxICON_INFORMATION, this);
+            ShowErrorDialog(std::string(spec->title) + " was not applied.", result.reason);
     }
     SetFocus();
 }

@@ -4,11 +4,14 @@
 #include "document/KoDocument.h"
 
 #include "app/KoCommandIds.h"
+#include "app/KoUtils.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoCommandRules.h"
 #include "document/KoEditRules.h"
 #include "document/KoKeyEvents.h"
 #include "document/KoPlaybackLogic.h"
+#include "base/KoLog.h"
+#include "model/KoEditLimits.h"
 #include "model/KoParSetEdit.h"
 #include "synth/SynthModel.h"
 #include "view/KoView.h"
@@ -49,6 +52,7 @@ void KoDocument::OnUpdateUI(wxUpdateUIEvent& event)
     state.undoAvailable = mUndoManager && mUndoManager->UndoAvailable();
     state.redoAvailable = mUndoManager && mUndoManager->RedoAvailable();
     state.clipboardHasParset = KoClipboardOffer::OffersParSet();
+    state.dragging = mView && mView->IsDragging();
     switch (KoCommandEnabling(event.GetId(), state)) {
     case KoEnabling::kEnable:
         event.Enable(true);
@@ -73,7 +77,7 @@ void KoDocument::OnKeyDown(wxKeyEvent& event)
     context.selection = CheckSelection() != nullptr;
     context.pixelsPerHz = scale.mPixelsPerHz;
     context.pixelsPerSecond = scale.mPixelsPerSecond;
-    const KoKeyAction action = KoShortcutFor(KoKeyPressOf(event), context);
+    KoKeyAction action = KoShortcutFor(KoKeyPressOf(event), context);
 
     // A key handled here is never skipped: the application passes keys on
     // to the current document too, and would handle it a second time.
@@ -93,6 +97,24 @@ void KoDocument::OnKeyDown(wxKeyEvent& event)
         return;
     default:
         break;
+    }
+
+    // A drag holds the set half-changed and its undo group open until the
+    // release: editing keys wait for it.
+    if (mView->IsDragging())
+        return;
+    // Nudges stop at the time limits; other amounts beyond what a set can
+    // hold are refused with the reason on the status line.
+    if (action.command == KoKeyCommand::kShiftTime) {
+        action.amount = KoEdit::ClampTimeShift(*mPartials, action.amount, false);
+        if (action.amount == 0)
+            return;
+    }
+    const std::string refusal = KeyRefusal(action);
+    if (!refusal.empty()) {
+        KoLog("%s", refusal.c_str());
+        SetStatusText(KoWx(refusal));
+        return;
     }
 
     KoUndoManager::CurrentScope current(mUndoManager.get());
@@ -117,4 +139,29 @@ void KoDocument::OnKeyDown(wxKeyEvent& event)
         }
     });
     DoEnableDisableUI();
+}
+
+std::string KoDocument::KeyRefusal(const KoKeyAction& action) const
+{
+    switch (action.command) {
+    case KoKeyCommand::kScaleTime:
+        return KoEdit::ScaleTimeRefusal(*mPartials, action.amount, action.ripple, false);
+    case KoKeyCommand::kScaleAmp:
+        return KoEdit::ScaleAmpRefusal(*mPartials, action.amount, false);
+    case KoKeyCommand::kShiftFreq:
+        return KoEdit::ShiftFreqRefusal(*mPartials, action.amount, false);
+    case KoKeyCommand::kShiftTime:
+        return KoEdit::ShiftTimeRefusal(*mPartials, action.amount, false);
+    default:
+        return {};
+    }
+}
+
+bool KoDocument::TryBefore(wxEvent& event)
+{
+    // Commands from the menus, their keys and the floating windows wait for
+    // the end of a drag in this document's view.
+    if (event.GetEventType() == wxEVT_MENU && mView && mView->IsDragging() && KoRefusedDuringDrag(event.GetId()))
+        return true;
+    return wxFrame::TryBefore(event);
 }

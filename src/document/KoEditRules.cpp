@@ -52,8 +52,21 @@ KoAmountTexts::KoAmountTexts()
         mTexts[spec.command] = spec.defaultText;
 }
 
+bool KoRefusedDuringDrag(int command)
+{
+    if (command == kCmdShowInfo || command == kCmdAnalyze)
+        return false;
+    KoCommandState everything;
+    everything.partials = everything.selection = everything.documents = everything.dirty = true;
+    everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
+    everything.clipboardHasParset = true;
+    return KoCommandEnabling(command, everything) == KoEnabling::kEnable;
+}
+
 KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
 {
+    if (state.dragging && KoRefusedDuringDrag(command))
+        return KoEnabling::kDisable;
     const auto when = [](bool enabled) { return enabled ? KoEnabling::kEnable : KoEnabling::kDisable; };
     switch (command) {
     case kCmdNewFromSelection:

@@ -52,13 +52,21 @@ struct KoCommandState {
     bool undoAvailable = false;       // of the document's own undo manager
     bool redoAvailable = false;
     bool clipboardHasParset = false;  // the cached answer, not a fresh query
+    bool dragging = false;            // a mouse drag is in progress in the document's view
 };
 
 enum class KoEnabling { kEnable, kDisable, kLeave };
 
 // Whether a menu item or tool is enabled; kLeave for commands whose state the
-// menu gives them. Commands without behaviour yet are disabled.
+// menu gives them. Commands without behaviour yet are disabled, and so are
+// those KoRefusedDuringDrag names while a drag is in progress.
 KoEnabling KoCommandEnabling(int command, const KoCommandState& state);
+
+// Whether a command waits for the end of a mouse drag: every command that
+// reads or changes the set, its selection, its file or its undo history (a
+// drag holds the set half-changed, and its undo group open, until the
+// release). The document refuses them also when they come by a key.
+bool KoRefusedDuringDrag(int command);
 
 // A key as the document's key handler sees it. On Linux the other
 // platform's Command key is Ctrl (CmdDown), and its Option and Control keys

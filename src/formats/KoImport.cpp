@@ -68,30 +68,6 @@ float SetMinTimeSpan(const Ko_ParSet& set)
     return span;
 }
 
-// The time index holds each partial once per 1/8 s it spans. Real analyses
-// have several breakpoints per slot; a file whose few breakpoints span hours
-// would make the index take memory out of all proportion to the data.
-constexpr int64_t kTimeIndexAllowance = int64_t(1) << 22;  // slot entries granted to any set
-constexpr int64_t kTimeIndexPerPoint = 16;                  // and to each breakpoint
-
-bool TimeIndexFits(const Ko_ParSet& set)
-{
-    int64_t entries = 0;
-    int64_t points = 0;
-    for (int32_t i = 0; i < set.PartialCount(); ++i) {
-        const Ko_Par& partial = *set.Partial(i);
-        const double first = std::floor(std::max(0.0, double(partial.startTime) * set.timeSlotsPerSecond));
-        const double end = std::floor(1.0 + std::max(0.0, double(partial.endTime) * set.timeSlotsPerSecond));
-        entries += end > first ? int64_t(end - first) : 0;
-        points += partial.PointCount();
-    }
-    if (entries <= kTimeIndexAllowance + kTimeIndexPerPoint * points)
-        return true;
-    KoLog("The partials span too much time: their time index would need %lld entries for %lld points",
-          static_cast<long long>(entries), static_cast<long long>(points));
-    return false;
-}
-
 double AnalysisRate(const KoNameValueTable& table)
 {
     const auto found = table.find("analysis-srate");
@@ -205,7 +181,7 @@ KoImportStatus KoCompleteImport(KoImportResult& result)
     for (int32_t i = 0; i < set.PartialCount(); ++i)
         set.Partial(i)->UpdateStats();
     set.minTimeSpan = SetMinTimeSpan(set);
-    if (!TimeIndexFits(set)) {
+    if (!set.TimeIndexFits()) {
         result = KoImportResult();
         return KoImportStatus::kInvalidFormat;
     }

@@ -1,5 +1,6 @@
 #include "model/KoParSetAmountEdits.h"
 
+#include "model/KoEditLimits.h"
 #include "model/KoEditRecording.h"
 #include "model/KoParSetEdit.h"
 #include "model/KoUndoManager.h"
@@ -37,6 +38,31 @@ bool RecordedEdit(Ko_ParSet& set, KoUndoManager& undo, bool all, const std::vect
     const bool done = edit();
     KoEdit::RecordEditRedo(undo, set, all, alsoChanged);
     return done;
+}
+
+}
+
+namespace {
+
+// Why the result of the edit would leave what the set can hold; empty when
+// it stays inside.
+std::string LimitRefusal(const Ko_ParSet& set, KoAmountEdit edit, float amount, bool all)
+{
+    switch (edit) {
+    case KoAmountEdit::kTranspose:
+        return KoEdit::TransposeRefusal(set, KoSemitoneFactor(amount), all);
+    case KoAmountEdit::kChangeAmplitude:
+        return KoEdit::ScaleAmpRefusal(set, amount, all);
+    case KoAmountEdit::kTimeStretch:
+        return KoEdit::ScaleTimeRefusal(set, amount, true, all);
+    case KoAmountEdit::kTimeStretchInPlace:
+        return KoEdit::ScaleTimeRefusal(set, amount, false, all);
+    case KoAmountEdit::kTimeOffset:
+        return KoEdit::ShiftTimeRefusal(set, amount, all);
+    case KoAmountEdit::kFrequencyShift:
+        return KoEdit::ShiftFreqRefusal(set, amount, all);
+    }
+    return {};
 }
 
 }
@@ -94,6 +120,9 @@ KoEditResult KoApplyAmountEdit(Ko_ParSet& set, KoUndoManager& undo, KoAmountEdit
     bool all = true;
     if (!KoEdit::Targets(set, all))
         return KoEditResult::Refused("There are no partials to change.");
+    refusal = LimitRefusal(set, edit, amount, all);
+    if (!refusal.empty())
+        return KoEditResult::Refused(refusal);
     // A ripple stretch of a selection also moves later partials whole.
     const std::vector<int32_t> rippled =
         edit == KoAmountEdit::kTimeStretch && !all ? KoEdit::RippledPartials(set) : std::vector<int32_t>();

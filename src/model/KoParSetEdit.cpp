@@ -1,5 +1,7 @@
 #include "model/KoParSetEdit.h"
 
+#include "model/KoEditLimits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,7 +76,7 @@ bool Targets(const Ko_ParSet& set, bool& all)
 
 bool Transpose(Ko_ParSet& set, float factor, bool all)
 {
-    if (!std::isfinite(factor) || factor <= 0 || !Targets(set, all))
+    if (!Targets(set, all) || !TransposeRefusal(set, factor, all).empty())
         return false;
     smLocker locker(set.accessLock);
     ForEachTarget(set, all, [&](Ko_Par& partial) {
@@ -89,7 +91,7 @@ bool Transpose(Ko_ParSet& set, float factor, bool all)
 bool ScaleAmp(Ko_ParSet& set, float dB, bool all)
 {
     const float k = float(std::pow(10.0, 0.05 * double(dB)));
-    if (!std::isfinite(k) || k <= 0 || !Targets(set, all))
+    if (!Targets(set, all) || !ScaleAmpRefusal(set, dB, all).empty())
         return false;
     smLocker locker(set.accessLock);
     ForEachTarget(set, all, [&](Ko_Par& partial) {
@@ -105,7 +107,15 @@ bool ScaleTime(Ko_ParSet& set, float factor, bool updateIndex, bool ripple, bool
 {
     // A factor of 0 or below would collapse or reverse the time order that
     // the binary search, the interpolation and the file writers rely on.
-    if (!std::isfinite(factor) || factor <= 0 || factor == 1 || !Targets(set, all))
+    if (!Targets(set, all))
+        return false;
+    if (factor == 1) {
+        // Nothing changes, but the index is still brought up to date.
+        if (updateIndex)
+            FinishDrag(set);
+        return false;
+    }
+    if (!ScaleTimeRefusal(set, factor, ripple, all).empty())
         return false;
     smLocker locker(set.accessLock);
     if (all)
@@ -113,15 +123,21 @@ bool ScaleTime(Ko_ParSet& set, float factor, bool updateIndex, bool ripple, bool
     else
         ScaleSelectedTime(set, factor, ripple);
     if (updateIndex)
-        set.UpdateTimeSet();
+        FinishDrag(set);
     return true;
 }
 
 bool ShiftTimeFreq(Ko_ParSet& set, float seconds, float hertz, bool updateIndex, bool all)
 {
-    if (!std::isfinite(seconds) || !std::isfinite(hertz) || (seconds == 0 && hertz == 0))
-        return false;
     if (!Targets(set, all))
+        return false;
+    if (seconds == 0 && hertz == 0) {
+        // Nothing moves, but the index is still brought up to date.
+        if (updateIndex)
+            FinishDrag(set);
+        return false;
+    }
+    if (!ShiftTimeRefusal(set, seconds, all).empty() || !ShiftFreqRefusal(set, hertz, all).empty())
         return false;
     smLocker locker(set.accessLock);
     ForEachTarget(set, all, [&](Ko_Par& partial) {
@@ -132,11 +148,8 @@ bool ShiftTimeFreq(Ko_ParSet& set, float seconds, float hertz, bool updateIndex,
         else if (hertz != 0)
             partial.FrequencyShiftSelected(hertz);
     });
-    if (updateIndex) {
-        if (!all)
-            KoEdit::UpdateSelectionBounds(set);
-        set.UpdateTimeSet();
-    }
+    if (updateIndex)
+        FinishDrag(set);
     return true;
 }
 
@@ -169,6 +182,13 @@ bool FlipFreq(Ko_ParSet& set)
         partial.UpdateFrequency();
     });
     return found;
+}
+
+void FinishDrag(Ko_ParSet& set)
+{
+    smLocker locker(set.accessLock);
+    UpdateSelectionBounds(set);
+    set.UpdateTimeSet();
 }
 
 void UpdateSelectionBounds(Ko_ParSet& set)

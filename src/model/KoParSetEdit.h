@@ -12,7 +12,10 @@
 // renders a silent block instead of a half-changed set, and returns false,
 // changing nothing, when there is nothing to work on or the amount is
 // unusable (not finite, or a factor that would reverse or collapse time or
-// frequency). None records undo data (the caller brackets it with
+// frequency), or its result would leave what a set can hold (the
+// ...Refusal functions of KoEditLimits.h say why). A zero shift and a time
+// factor of 1 change nothing and return false, but with updateIndex still
+// rebuild as FinishDrag does. None records undo data (the caller brackets it with
 // KoEditRecording.h), marks a document dirty or touches a view: after a true
 // result the caller marks its document dirty and repaints; after ScaleTime,
 // ShiftTime or ShiftTimeFreq with updateIndex and a time change it also lets
@@ -54,6 +57,11 @@ bool ShiftFreq(Ko_ParSet& set, float hertz, bool all);
 // Mirrors the selected frequencies within the range [lo, hi] of the partials
 // that have a selection: f becomes lo + hi - f. Needs a selection.
 bool FlipFreq(Ko_ParSet& set);
+
+// The end of a change made in steps without updateIndex (a drag, at its
+// release) or of one that changed nothing: the selection's time bounds, the
+// time index, minTime, maxTime and minTimeSpan rebuilt from the points.
+void FinishDrag(Ko_ParSet& set);
 
 // The selection's time bounds (selMinTime, selMaxTime, hasSelection) from
 // the selected points themselves, for code that changed the selections.

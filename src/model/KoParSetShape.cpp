@@ -46,16 +46,24 @@ void MirroredTimes(const Ko_Par& partial, Block block, double sum, std::vector<f
 
 bool FitsBetweenNeighbours(const Ko_Par& partial, Block block, const std::vector<float>& times)
 {
-    const bool afterPrevious = block.first == 0 || times.front() > partial.Time(block.first - 1);
-    const bool beforeNext = block.last == partial.PointCount() - 1 || times.back() < partial.Time(block.last + 1);
+    const bool afterPrevious = block.first == 0 || times.front() >= partial.Time(block.first - 1);
+    const bool beforeNext = block.last == partial.PointCount() - 1 || times.back() <= partial.Time(block.last + 1);
     return afterPrevious && beforeNext;
 }
 
 void ReverseBlock(Ko_Par& partial, Block block, double spanSum, std::vector<float>& times)
 {
     MirroredTimes(partial, block, spanSum, times);
-    if (!FitsBetweenNeighbours(partial, block, times))
+    if (!FitsBetweenNeighbours(partial, block, times)) {
         MirroredTimes(partial, block, double(partial.Time(block.first)) + partial.Time(block.last), times);
+        // A rounding tie may lift the last time a step past the block's end,
+        // and so past a next point that shares that time.
+        if (block.last + 1 < partial.PointCount()) {
+            float next = partial.Time(block.last + 1);
+            for (auto t = times.rbegin(); t != times.rend(); ++t)
+                next = *t = std::min(*t, next);
+        }
+    }
 
     const int32_t width = partial.dataTypeCount;
     for (int32_t a = block.first, b = block.last; a < b; ++a, --b)

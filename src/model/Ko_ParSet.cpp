@@ -1,5 +1,6 @@
 #include "model/Ko_ParSet.h"
 
+#include "base/KoLog.h"
 #include "model/KoUndoManager.h"
 
 #include <algorithm>
@@ -77,9 +78,64 @@ void Ko_ParSet::UpdateMinMaxTime()
     maxTime = high;
 }
 
+int64_t Ko_ParSet::TimeIndexEntries(double start, double end, double slotsPerSecond)
+{
+    const int64_t s = SlotOf(start * slotsPerSecond);
+    const int64_t e = SlotOf(1.0 + end * slotsPerSecond);
+    return e > s ? e - s : 0;
+}
+
+int64_t Ko_ParSet::TimeIndexAllowance(int64_t points)
+{
+    // Real analyses have several breakpoints per slot; a few breakpoints
+    // spanning hours get coarser slots instead of memory out of all
+    // proportion to the data.
+    constexpr int64_t kAnySet = int64_t(1) << 22;
+    constexpr int64_t kPerPoint = 16;
+    return kAnySet + kPerPoint * points;
+}
+
+namespace {
+
+int64_t EntriesAt(const Ko_ParSet& set, double slotsPerSecond, int64_t* points)
+{
+    int64_t entries = 0;
+    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        const Ko_Par& partial = *set.Partial(i);
+        entries += Ko_ParSet::TimeIndexEntries(partial.startTime, partial.endTime, slotsPerSecond);
+        if (points)
+            *points += partial.PointCount();
+    }
+    return entries;
+}
+
+}
+
+bool Ko_ParSet::TimeIndexFits() const
+{
+    int64_t points = 0;
+    const int64_t entries = EntriesAt(*this, kCoarsestTimeSlotsPerSecond, &points);
+    if (entries <= TimeIndexAllowance(points))
+        return true;
+    KoLog("The partials span too much time: their time index would need %lld entries for %lld points",
+          static_cast<long long>(entries), static_cast<long long>(points));
+    return false;
+}
+
 void Ko_ParSet::UpdateTimeSet()
 {
     smLocker locker(accessLock);
+    int64_t points = 0;
+    for (int32_t i = 0; i < elemCount; ++i)
+        points += data[i]->PointCount();
+    const int64_t allowance = TimeIndexAllowance(points);
+    float rate = kTimeSlotsPerSecond;
+    while (rate > kCoarsestTimeSlotsPerSecond && EntriesAt(*this, rate, nullptr) > allowance)
+        rate /= 2;
+    if (rate != timeSlotsPerSecond) {
+        timeSet.clear();
+        timeSlotsPerSecond = rate;
+    }
     for (auto& slot : timeSet)
         slot.clear();
     for (int32_t i = 0; i < elemCount; ++i) {

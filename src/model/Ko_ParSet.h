@@ -22,10 +22,15 @@ class KoUndoManager;
 class Ko_ParSet : public MDataArray<Ko_Par*> {
 public:
     static constexpr float kTimeSlotsPerSecond = 8.0f;
+    // The index halves its rate, down to this, until it fits the allowance:
+    // a slot of 64 s keeps any span the edits allow (a day) within the
+    // allowance of any set whose partials have two points or more.
+    static constexpr float kCoarsestTimeSlotsPerSecond = 1.0f / 64;
 
     float minTimeSpan = 0;  // seconds; smallest positive point spacing, 0 when unknown
     // Slot k lists, in ascending order, every partial touching
-    // [k / 8, (k + 1) / 8) seconds. The slot vector only grows.
+    // [k / rate, (k + 1) / rate) seconds, rate being timeSlotsPerSecond.
+    // The slot vector only grows while the rate stays.
     std::vector<std::vector<uint32_t>> timeSet;
     float timeSlotsPerSecond = kTimeSlotsPerSecond;
     KoAccessLock accessLock;
@@ -73,6 +78,16 @@ public:
     void UpdateTimeSet();
     // Recomputes minTimeSpan only.
     void UpdateMinTimeSpan();
+
+    // The time index entries a partial spanning [start, end] seconds takes
+    // at `slotsPerSecond`, and the entries any set of `points` breakpoints
+    // is granted. UpdateTimeSet takes the finest rate, from 8 slots a
+    // second down to the coarsest, whose entries fit the allowance.
+    static int64_t TimeIndexEntries(double start, double end, double slotsPerSecond);
+    static int64_t TimeIndexAllowance(int64_t points);
+    // Whether the index of the partials fits the allowance at the coarsest
+    // rate; otherwise logs why. The readers refuse a set that does not.
+    bool TimeIndexFits() const;
     // Recomputes minTime and maxTime only; takes no lock.
     void UpdateMinMaxTime();
 };

@@ -157,7 +157,7 @@ public:
     void RemoveElem(int32_t i) { RemoveElems(i, 1); }
 
     // Binary search over value `valueIndex` of the rows, which must be in
-    // ascending order. True and the row when a row equals key exactly;
+    // ascending order. True and the first row that equals key exactly;
     // otherwise false and the insertion index: the first row whose value is
     // greater than key (elemCount when there is none).
     bool FindElemIndex(T key, int32_t valueIndex, int32_t* index) const
@@ -169,7 +169,12 @@ public:
             const int32_t mid = lo + (hi - lo) / 2;
             const T value = data[RowOffset(mid) + valueIndex];
             if (value == key) {
-                *index = mid;
+                // The first of equal rows, so that a walk forward from it
+                // meets them all.
+                int32_t first = mid;
+                while (first > lo && data[RowOffset(first - 1) + valueIndex] == key)
+                    --first;
+                *index = first;
                 return true;
             }
             if (key > value) {

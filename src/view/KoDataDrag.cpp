@@ -1,5 +1,7 @@
 #include "view/KoDataDrag.h"
 
+#include "model/KoEditLimits.h"
+#include "model/KoParSetEdit.h"
 #include "model/KoUndoManager.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoDragLogic.h"
@@ -18,6 +20,7 @@ KoDragMove KoMakeDragMove(const KoViewScale& scale, int fromX, int fromY, int to
     move.time = scale.TimeOfVirtualX(toX);
     move.previousFreq = scale.FreqOfVirtualY(fromY);
     move.freq = scale.FreqOfVirtualY(toY);
+    move.halfPixel = 0.5f / scale.mPixelsPerSecond;
     return move;
 }
 
@@ -72,16 +75,22 @@ void KoDataDrag::Open()
         return;
     }
     mDocument.RecordEditUndo(false);
+}
+
+// The document records the selected partials; a rippling stretch also moves
+// every unselected partial that starts after the selection's current end,
+// which a shrinking step moves earlier: each partial is recorded as it was
+// before the first step that moves it.
+void KoDataDrag::RecordRippledPartials()
+{
+    KoUndoManager* undo = mDocument.UndoManager();
     if (!mRipple || !undo)
         return;
-    // The document records the selected partials; a rippling stretch also
-    // moves every unselected partial that starts after the selection.
-    for (int32_t i = 0; i < mSet.PartialCount(); ++i) {
-        const Ko_Par& partial = *mSet.Partial(i);
-        if (!partial.HasSelection() && partial.startTime > mSet.selMaxTime) {
-            mRippledPartials.push_back(uint32_t(i));
-            undo->DoRecordEditPartial(mSet, i, KoUndoManager::kUndoList);
-        }
+    for (const int32_t i : KoEdit::RippledPartials(mSet)) {
+        if (std::find(mRippledPartials.begin(), mRippledPartials.end(), i) != mRippledPartials.end())
+            continue;
+        mRippledPartials.push_back(i);
+        undo->DoRecordEditPartial(mSet, i, KoUndoManager::kUndoList);
     }
 }
 
@@ -108,14 +117,19 @@ bool KoDataDrag::StepSelection(const KoDragMove& move)
         break;
     }
     case KoToolModel::kMoveTool:
-        changed = mDocument.DoShiftTimeFreq(move.dt, move.df, false, false);
+        changed = mDocument.DoShiftTimeFreq(KoEdit::ClampTimeShift(mSet, move.dt, false), move.df, false, false);
         break;
     case KoToolModel::kTimeOffsetTool:
-        changed = mDocument.DoShiftTime(move.dt, false, false);
+        changed = mDocument.DoShiftTime(KoEdit::ClampTimeShift(mSet, move.dt, false), false, false);
         break;
     case KoToolModel::kTimeStretchTool: {
-        const float factor = KoStretchFactor(move.previousTime, move.time, mSet.selMinTime);
-        changed = factor > 0 && mDocument.DoScaleTime(factor, false, mRipple, false);
+        // A refused factor (time order, the limits) holds the drag at the
+        // last factor that was allowed.
+        const float factor = KoStretchFactor(move.previousTime, move.time, mSet.selMinTime, move.halfPixel);
+        if (factor > 0 && KoEdit::ScaleTimeRefusal(mSet, factor, mRipple, false).empty()) {
+            RecordRippledPartials();
+            changed = mDocument.DoScaleTime(factor, false, mRipple, false);
+        }
         break;
     }
     default:
@@ -132,14 +146,17 @@ bool KoDataDrag::StepSelection(const KoDragMove& move)
 
 bool KoDataDrag::StepBreakpoint(const KoDragMove& move)
 {
-    Ko_Par& partial = *mSet.Partial(int32_t(mPartials.front()));
+    const int32_t index = int32_t(mPartials.front());
+    if (index >= mSet.PartialCount())
+        return false;
+    Ko_Par& partial = *mSet.Partial(index);
     smLocker locker(mSet.accessLock);
     if (mPoint < 0 || mPoint >= partial.PointCount())
         return false;
     mChanged = BoxAroundPoint();
     float* row = partial.Row(mPoint);
-    row[kParTime] += move.dt;
-    row[kParFrequency] += move.df;
+    row[kParTime] = std::clamp(row[kParTime] + move.dt, 0.0f, KoEdit::kKoMaxEditTime);
+    row[kParFrequency] = std::clamp(row[kParFrequency] + move.df, -KoEdit::kKoMaxFrequency, KoEdit::kKoMaxFrequency);
     mPoint = KoResortPoint(partial, mPoint);
     partial.UpdateStats();
     mChanged.Add(BoxAroundPoint());
@@ -151,32 +168,21 @@ void KoDataDrag::Finish()
     if (!mOpened)
         return;
     KoUndoManager* undo = mDocument.UndoManager();
+    // The steps left the time index and the selection's bounds behind.
+    mDocument.DoFinishDrag();
     if (mBreakpoint) {
-        mSet.UpdateTimeSet();
         if (!undo)
             return;
-        undo->DoRecordEditPartial(mSet, int32_t(mPartials.front()), KoUndoManager::kRedoList);
+        const int32_t index = int32_t(mPartials.front());
+        if (index < mSet.PartialCount())
+            undo->DoRecordEditPartial(mSet, index, KoUndoManager::kRedoList);
         undo->DoRecordDataSelection(mSet, KoUndoManager::kRedoList);
         undo->StopRecord();
         return;
     }
-    // The steps left the time index and the selection's bounds behind.
-    switch (mTool) {
-    case KoToolModel::kMoveTool:
-        mDocument.DoShiftTimeFreq(0, 0, true, false);
-        break;
-    case KoToolModel::kTimeOffsetTool:
-        mDocument.DoShiftTime(0, true, false);
-        break;
-    case KoToolModel::kTimeStretchTool:
-        mDocument.DoScaleTime(1, true, false, false);
-        break;
-    default:
-        break;
-    }
     if (undo) {
-        for (const uint32_t i : mRippledPartials)
-            undo->DoRecordEditPartial(mSet, int32_t(i), KoUndoManager::kRedoList);
+        for (const int32_t i : mRippledPartials)
+            undo->DoRecordEditPartial(mSet, i, KoUndoManager::kRedoList);
     }
     mDocument.RecordEditRedo(false);
 }

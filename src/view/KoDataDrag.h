@@ -17,6 +17,7 @@ struct KoDragMove {
     float df = 0;  // Hz
     float previousTime = 0, time = 0;  // seconds
     float previousFreq = 0, freq = 0;  // Hz
+    float halfPixel = 0;  // seconds: closer than this to the selection's start, no stretch
 };
 
 // The move from virtual pixel (fromX, fromY) to (toX, toY).
@@ -37,7 +38,10 @@ struct KoGrabbedPoint {
 //
 // A dragged breakpoint is put back in time order at every step, under the
 // set's access lock, so the audio thread never interpolates across a partial
-// whose times are out of order. Main thread only.
+// whose times are out of order. A step that would leave what a set can hold
+// (KoEditLimits.h) is held: time moves stop at the limits, other steps are
+// skipped. The drag checks the grabbed breakpoint's partial at every step,
+// as the set may have lost partials since the press. Main thread only.
 class KoDataDrag {
 public:
     // The selection, dragged with tool 2204 to 2208; ripple: the stretch
@@ -51,8 +55,9 @@ public:
 
     // One step; true when the data changed.
     bool Step(const KoDragMove& move);
-    // The release: the time index and the selection's bounds brought up to
-    // date, the undo group closed. Only a drag that stepped changes anything.
+    // The release: the document's DoFinishDrag brings the time index, the
+    // time bounds and the selection's bounds up to date, the undo group is
+    // closed. Only a drag that stepped changes anything.
     void Finish();
     // The drag ends without a release because its set is going away: the
     // undo group is closed as it stands and nothing else is touched.
@@ -70,6 +75,7 @@ public:
 
 private:
     void Open();
+    void RecordRippledPartials();
     bool StepSelection(const KoDragMove& move);
     bool StepBreakpoint(const KoDragMove& move);
     KoDataBox BoxOfPartials() const;
@@ -83,7 +89,7 @@ private:
     int32_t mPoint = -1;
     bool mOpened = false;
     std::vector<uint32_t> mPartials;        // the partials the drag moves
-    std::vector<uint32_t> mRippledPartials;  // the partials a rippling stretch moves along
+    std::vector<int32_t> mRippledPartials;   // every partial a rippling stretch moved along so far
     KoDataBox mBox;                          // the partials' box as of the last step
     KoDataBox mChanged;
 };

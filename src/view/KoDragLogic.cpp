@@ -37,14 +37,18 @@ KoScrollStep KoAutoScroll(int x, int y, int scrollX, int scrollY, int width, int
     return {AxisStep(x, scrollX, width, virtualWidth), AxisStep(y, scrollY, height, virtualHeight)};
 }
 
-float KoStretchFactor(float previousTime, float time, float selectionStart)
+float KoStretchFactor(float previousTime, float time, float selectionStart, float minDistance)
 {
     const float w = std::fabs(previousTime - selectionStart);
+    if (!(w >= minDistance))
+        return 0;
     return PositiveOrZero((w + (time - previousTime)) / w);
 }
 
 float KoTransposeRatio(float previousFreq, float freq)
 {
+    if (!(previousFreq > 0) || !(freq > 0))
+        return 0;
     return PositiveOrZero(freq / previousFreq);
 }
 

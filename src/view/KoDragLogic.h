@@ -24,12 +24,14 @@ KoScrollStep KoAutoScroll(int x, int y, int scrollX, int scrollY, int width, int
 // The time stretch of one drag step from `previousTime` to `time` (seconds):
 // the distance from the selection's start to the dragged time scales with the
 // mouse. 0 when the step must be skipped: a factor that is not finite or not
-// positive (a drag starting exactly at the selection's start divides by zero).
-float KoStretchFactor(float previousTime, float time, float selectionStart);
+// positive, or a previous time closer than `minDistance` (seconds, half a
+// pixel) to the selection's start, where a pixel gives an absurd factor.
+float KoStretchFactor(float previousTime, float time, float selectionStart, float minDistance);
 
 // The transposition of one drag step from `previousFreq` to `freq` (Hz): their
-// ratio, or 0 when it is not finite or not positive (a drag from 0 Hz, or
-// below the canvas).
+// ratio, or 0 when either frequency is 0 Hz or below (below the canvas the
+// ratio of two negative frequencies would point the other way) or the ratio
+// is not finite.
 float KoTransposeRatio(float previousFreq, float freq);
 
 // Moves breakpoint `moved` of the partial, whose time has just changed, to its

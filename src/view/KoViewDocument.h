@@ -40,6 +40,12 @@ public:
     // after the selection move along with its end.
     virtual bool DoScaleTime(float factor, bool updateIndex, bool ripple, bool all) { return false; }
 
+    // The release of a drag that changed data: the document rebuilds the
+    // set's time index, its time bounds and the selection's bounds
+    // (KoEdit::FinishDrag), lets the view follow the set's time extent and
+    // marks itself changed.
+    virtual void DoFinishDrag() {}
+
     // Opens an undo group with the state before an edit (the selection and
     // the selected partials, or every partial with `all`), and records the
     // state after it and closes the group.

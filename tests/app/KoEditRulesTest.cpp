@@ -179,6 +179,26 @@ TEST(KoCommandEnabling, CommandsWithoutBehaviourAreDisabledAndOthersLeftAlone)
         EXPECT_EQ(KoCommandEnabling(command, KoCommandState{}), KoEnabling::kLeave) << command;
 }
 
+// While a mouse drag holds the set half-changed and its undo group open,
+// every command on the set, its selection, its file or its history waits;
+// Show Info, Analyze and the commands the menus handle stay as they are.
+TEST(KoCommandEnabling, CommandsOnTheDataWaitForTheEndOfADrag)
+{
+    KoCommandState dragging;
+    dragging.partials = dragging.selection = dragging.documents = dragging.dirty = true;
+    dragging.hasSavePath = dragging.undoAvailable = dragging.redoAvailable = true;
+    dragging.clipboardHasParset = true;
+    dragging.dragging = true;
+    for (int command : {kCmdSelectAll, kCmdCut, kCmdCopy, kCmdPaste, kCmdClear, kCmdSlice, kCmdUndo, kCmdRedo,
+                        kCmdSave, kCmdTranspose, kCmdTimeStretch, kCmdTimeOffset, kCmdSplit, kCmdTimeReverse}) {
+        EXPECT_EQ(KoCommandEnabling(command, dragging), KoEnabling::kDisable) << command;
+        EXPECT_TRUE(KoRefusedDuringDrag(command)) << command;
+    }
+    EXPECT_EQ(KoCommandEnabling(kCmdShowInfo, dragging), KoEnabling::kEnable);
+    EXPECT_FALSE(KoRefusedDuringDrag(kCmdZoomIn));
+    EXPECT_EQ(KoCommandEnabling(kCmdZoomIn, dragging), KoEnabling::kLeave);
+}
+
 KoKeyPress Key(int keyCode, int character, std::initializer_list<char> modifiers = {})
 {
     KoKeyPress key;

@@ -1,4 +1,5 @@
 #include "KoModelFixtures.h"
+#include "KoSetInvariants.h"
 
 #include "model/KoParSetCommands.h"
 #include "model/KoCommandRecording.h"
@@ -55,15 +56,18 @@ protected:
         EXPECT_TRUE(result.reason.empty());
         ASSERT_EQ(undo.GroupCount(), groups + 1);
         ExpectIncreasingTimes();
+        EXPECT_TRUE(KoSetInvariantsHold(set)) << "after the command";
         const SetSnapshot after = Snapshot(set);
         const SetBounds afterBounds = BoundsOf(set);
         for (int round = 0; round < 2; ++round) {
             ASSERT_TRUE(undo.PerformUndo(set));
             EXPECT_EQ(Snapshot(set), before) << "undo, round " << round;
             EXPECT_EQ(BoundsOf(set), beforeBounds) << "undo, round " << round;
+            EXPECT_TRUE(KoSetInvariantsHold(set)) << "undo, round " << round;
             ASSERT_TRUE(undo.PerformRedo(set));
             EXPECT_EQ(Snapshot(set), after) << "redo, round " << round;
             EXPECT_EQ(BoundsOf(set), afterBounds) << "redo, round " << round;
+            EXPECT_TRUE(KoSetInvariantsHold(set)) << "redo, round " << round;
         }
     }
 
@@ -352,6 +356,24 @@ TEST_F(Commands, ReverseTurnsABlockThatWouldNotFitAroundInPlace)
     EXPECT_FLOAT_EQ(P(0).Row(7)[kParFrequency], Rising(0.6f));
     EXPECT_FLOAT_EQ(P(1).startTime, 0.5f);
     EXPECT_FLOAT_EQ(P(1).endTime, 0.7f);
+}
+
+// The block ends on a time the next point shares: the mirror within the
+// selection's span does not fit, and the mirror in place must not lift the
+// last time past that next point.
+TEST_F(Commands, ReverseKeepsOrderWhenTheNextPointSharesTheLastTime)
+{
+    Add(MakePartial({{0.0f, 100, 0.1f}, {0.1f, 110, 0.1f}, {0.1f, 115, 0.1f}, {0.3f, 120, 0.1f},
+                     {0.3f, 130, 0.1f}, {0.4f, 140, 0.1f}}));
+    Add(MakeTrack(3, 0.3f, 0.1f, Steady));
+    Select(0, 1, 4);  // 0.1, 0.1, 0.3 s; point 4 also lies at 0.3 s
+    Select(1, 2, 3);  // the span ends at 0.5 s: mirrored in it the block would pass point 4
+    const SetSnapshot before = Snapshot(set);
+    ASSERT_TRUE(KoTimeReverse(set, undo));
+    EXPECT_LE(P(0).Time(3), P(0).Time(4));
+    EXPECT_TRUE(KoSetInvariantsHold(set));
+    ASSERT_TRUE(undo.PerformUndo(set));
+    EXPECT_EQ(Snapshot(set), before);
 }
 
 TEST_F(Commands, ReverseRefusesAnEmptySet)

@@ -162,6 +162,18 @@ INSTANTIATE_TEST_SUITE_P(Table, MDataArraySearch,
                                          SearchCase{2.5f, false, 4}, SearchCase{3.0f, true, 4},
                                          SearchCase{7.0f, false, 5}));
 
+// Among equal times the search gives the first, so a walk forward from it
+// (a region selection, the hit test) meets every one of them.
+TEST(MDataArray, SearchGivesTheFirstOfEqualRows)
+{
+    MDataArray<float> array(1, 0);
+    const std::vector<float> rows{0, 1, 1, 1, 1, 1, 1, 2};
+    array.AddElems(rows.data(), 1, int32_t(rows.size()), 0);
+    int32_t index = -1;
+    EXPECT_TRUE(array.FindElemIndex(1.0f, 0, &index));
+    EXPECT_EQ(index, 1);
+}
+
 TEST(MDataArray, SearchOfAnEmptyArrayGivesZero)
 {
     MDataArray<float> array(3, 0);

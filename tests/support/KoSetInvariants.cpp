@@ -22,7 +22,6 @@ std::vector<std::vector<uint32_t>> UsedSlots(const Ko_ParSet& set)
 std::unique_ptr<Ko_ParSet> RebuiltCopy(const Ko_ParSet& set)
 {
     auto copy = std::make_unique<Ko_ParSet>(set.PartialCount(), true);
-    copy->timeSlotsPerSecond = set.timeSlotsPerSecond;
     for (int32_t i = 0; i < set.PartialCount(); ++i) {
         const Ko_Par& partial = *set.Partial(i);
         auto points = std::make_unique<Ko_Par>(partial.dataTypeCount, partial.PointCount());
@@ -85,6 +84,9 @@ std::unique_ptr<Ko_ParSet> RebuiltCopy(const Ko_ParSet& set)
         return ::testing::AssertionFailure()
                << "the selection bounds are " << set.selMinTime << " to " << set.selMaxTime
                << " s, the selected points span " << fresh.selMinTime << " to " << fresh.selMaxTime;
+    if (set.timeSlotsPerSecond != fresh.timeSlotsPerSecond)
+        return ::testing::AssertionFailure() << "the time index has " << set.timeSlotsPerSecond
+                                             << " slots a second, a rebuild " << fresh.timeSlotsPerSecond;
     const auto slots = UsedSlots(set);
     const auto freshSlots = UsedSlots(fresh);
     const size_t common = std::min(slots.size(), freshSlots.size());

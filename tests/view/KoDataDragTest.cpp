@@ -1,6 +1,8 @@
 #include "../model/KoModelFixtures.h"
 #include "KoDragExpectations.h"
 #include "KoFakeViewDocument.h"
+#include "KoSetInvariants.h"
+#include "model/KoParSetEdit.h"
 #include "view/KoDataDrag.h"
 #include "view/KoToolModel.h"
 #include "view/KoViewScale.h"
@@ -97,6 +99,7 @@ TEST_F(KoDataDragTest, EachToolChangesTheDataAsItsTransformWouldAndOneUndoRestor
         KoDataDrag drag(document, set, tool, false);
         EXPECT_EQ(Drag(drag, x, y, path), 3);
         drag.Finish();
+        EXPECT_TRUE(KoSetInvariantsHold(set)) << "after the release";
         ExpectNear(Snapshot(set), Snapshot(expected));
         ExpectOneUndoStep(before);
         ASSERT_TRUE(document.Undo());
@@ -130,6 +133,25 @@ TEST_F(KoDataDragTest, ARipplingStretchMovesWhatFollowsAndUndoRestoresThatToo)
     EXPECT_NEAR(set.Partial(2)->startTime, 3.4f, 1e-4f);  // moved along with the end
     ASSERT_TRUE(document.Undo());
     EXPECT_EQ(Snapshot(set), before);
+}
+
+// A shrinking ripple stretch brings partials that started after the
+// selection's first end into its wake; each is recorded before the first
+// step that moves it, so one undo restores the state before the press.
+TEST_F(KoDataDragTest, AShrinkingRipplingStretchUndoesToTheStateBeforeThePress)
+{
+    set.AppendElem(MakeRamp(3, 1.3f, 0.02f, 700).release());  // after the selection once it shrinks
+    set.UpdateTimeSet();
+    KoEdit::FinishDrag(set);
+    const SetSnapshot before = Snapshot(set);
+    KoDataDrag drag(document, set, KoToolModel::kTimeStretchTool, true);
+    const int x = scale.VirtualXOfTime(1.4f), y = scale.VirtualYOfFreq(1000);
+    ASSERT_GT(Drag(drag, x, y, {{-20, 0}, {-40, 0}, {-60, 0}}), 0);
+    drag.Finish();
+    EXPECT_TRUE(KoSetInvariantsHold(set));
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(Snapshot(set), before);
+    EXPECT_TRUE(KoSetInvariantsHold(set));
 }
 
 TEST_F(KoDataDragTest, AStretchFromTheSelectionsStartSkipsTheStepsItCannotScale)

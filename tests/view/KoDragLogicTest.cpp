@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -37,14 +38,21 @@ TEST(KoStretchFactorTest, ScalesTheDistanceFromTheSelectionStart)
 {
     // 10 pixels right at 100 px/s, the previous mouse time 1 s after the
     // selection start: 1.1.
-    EXPECT_FLOAT_EQ(KoStretchFactor(3.0f, 3.1f, 2.0f), 1.1f);
-    EXPECT_FLOAT_EQ(KoStretchFactor(3.0f, 2.9f, 2.0f), 0.9f);
+    const float halfPixel = 0.005f;  // seconds, at 100 px/s
+    EXPECT_FLOAT_EQ(KoStretchFactor(3.0f, 3.1f, 2.0f, halfPixel), 1.1f);
+    EXPECT_FLOAT_EQ(KoStretchFactor(3.0f, 2.9f, 2.0f, halfPixel), 0.9f);
     // A drag starting exactly at the selection's start divides by zero, one
     // that crosses it gives a negative factor: both skipped.
-    EXPECT_EQ(KoStretchFactor(2.0f, 2.1f, 2.0f), 0);
-    EXPECT_EQ(KoStretchFactor(2.0f, 2.0f, 2.0f), 0);
-    EXPECT_EQ(KoStretchFactor(3.0f, 1.5f, 2.0f), 0);
-    EXPECT_EQ(KoStretchFactor(3.0f, std::numeric_limits<float>::infinity(), 2.0f), 0);
+    EXPECT_EQ(KoStretchFactor(2.0f, 2.1f, 2.0f, halfPixel), 0);
+    EXPECT_EQ(KoStretchFactor(2.0f, 2.0f, 2.0f, halfPixel), 0);
+    EXPECT_EQ(KoStretchFactor(3.0f, 1.5f, 2.0f, halfPixel), 0);
+    EXPECT_EQ(KoStretchFactor(3.0f, std::numeric_limits<float>::infinity(), 2.0f, halfPixel), 0);
+    // Within float rounding of the start one pixel gave a factor of about
+    // 84,000; anything under half a pixel away is skipped, half a pixel or
+    // more is not.
+    EXPECT_EQ(KoStretchFactor(std::nextafter(2.0f, 3.0f), 2.01f, 2.0f, halfPixel), 0);
+    EXPECT_EQ(KoStretchFactor(2.004f, 2.014f, 2.0f, halfPixel), 0);
+    EXPECT_GT(KoStretchFactor(2.006f, 2.016f, 2.0f, halfPixel), 0);
 }
 
 TEST(KoTransposeRatioTest, RatioOfTheFrequenciesOrSkipped)
@@ -53,6 +61,9 @@ TEST(KoTransposeRatioTest, RatioOfTheFrequenciesOrSkipped)
     EXPECT_EQ(KoTransposeRatio(0, 100), 0);     // from the bottom edge
     EXPECT_EQ(KoTransposeRatio(100, -10), 0);   // below the canvas
     EXPECT_EQ(KoTransposeRatio(0, 0), 0);
+    // Further down below 0 Hz: the ratio of two negative frequencies would
+    // transpose upwards.
+    EXPECT_EQ(KoTransposeRatio(-10, -20), 0);
 }
 
 TEST(KoResortPointTest, TheMovedBreakpointFindsItsPlaceAndTheSelectionFollows)

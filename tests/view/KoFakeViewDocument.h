@@ -8,10 +8,10 @@
 #include <memory>
 
 // A document for the view's tests and benchmarks: the marker, the edits the
-// drag tools call, done with the partial transforms as the document window
-// does them (each with its `all` rule and under the set's lock), and an undo
-// history of its own. So a drag in a test changes real data and one undo
-// shows whether it was recorded whole.
+// drag tools call, done by the same core edits (KoParSetEdit.h) and undo
+// records (KoEditRecording.h) the document window calls, and an undo history
+// of its own. So a drag in a test changes data exactly as in the program,
+// and one undo shows whether it was recorded whole.
 class KoFakeViewDocument : public KoViewDocument {
 public:
     explicit KoFakeViewDocument(Ko_ParSet& set);
@@ -28,6 +28,7 @@ public:
         return DoShiftTimeFreq(seconds, 0, updateIndex, all);
     }
     bool DoScaleTime(float factor, bool updateIndex, bool ripple, bool all) override;
+    void DoFinishDrag() override;
 
     void RecordEditUndo(bool all) override;
     void RecordEditRedo(bool all) override;
@@ -38,14 +39,12 @@ public:
 
     float markerTime = 100;  // seconds; out of sight unless a test moves it
     int enableCalls = 0;
+    int finishedDrags = 0;
     // Called after an edit with updateIndex: the view follows the set's extent.
     std::function<void()> onTimeLimits;
 
 private:
-    // The set when it has partials; `all` becomes false when it has a
-    // selection, and without one the set is returned only when `all` was true.
-    Ko_ParSet* CheckSelectionAll(bool& all);
-    void UpdateIndex(bool selectionBounds);
+    void FollowTimeLimits();
 
     Ko_ParSet& mSet;
     std::unique_ptr<KoUndoManager> mUndo;
