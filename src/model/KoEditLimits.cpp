@@ -68,6 +68,15 @@ bool Beyond(const Range& range, double limit)
     return range.any && (std::max(std::fabs(range.lo), std::fabs(range.hi)) > limit);
 }
 
+// Whether the targets' values at valueIndex times k pass the limit.
+bool ScaledBeyond(const Ko_ParSet& set, bool all, int32_t valueIndex, double k, double limit)
+{
+    Range result = ValuesOfTargets(set, all, valueIndex);
+    result.lo *= k;
+    result.hi *= k;
+    return Beyond(result, limit);
+}
+
 // Where a stretch of a selection by k takes each partial, computed from the
 // runs as Ko_Par::TimeScaleSelected moves them: the latest time any partial
 // reaches, and whether a first selected point would pass the point before it.
@@ -142,12 +151,7 @@ std::string TransposeRefusal(const Ko_ParSet& set, float factor, bool all)
 {
     if (!std::isfinite(factor) || factor <= 0)
         return "The transposition must give a frequency factor above 0.";
-    if (!Targets(set, all))
-        return {};
-    Range result = ValuesOfTargets(set, all, kParFrequency);
-    result.lo *= factor;
-    result.hi *= factor;
-    if (Beyond(result, kKoMaxFrequency))
+    if (Targets(set, all) && ScaledBeyond(set, all, kParFrequency, factor, kKoMaxFrequency))
         return Sentence("Transposing by a factor of %g would take frequencies beyond %g Hz, the most a set can "
                         "hold.", double(factor), double(kKoMaxFrequency));
     return {};
@@ -158,12 +162,7 @@ std::string ScaleAmpRefusal(const Ko_ParSet& set, float dB, bool all)
     const double k = std::pow(10.0, 0.05 * double(dB));
     if (!std::isfinite(dB) || !std::isfinite(float(k)) || float(k) <= 0)
         return Sentence("Changing the amplitude by %g dB is beyond what a set can hold.", double(dB));
-    if (!Targets(set, all))
-        return {};
-    Range result = ValuesOfTargets(set, all, kParAmplitude);
-    result.lo *= k;
-    result.hi *= k;
-    if (Beyond(result, kKoMaxAmplitude))
+    if (Targets(set, all) && ScaledBeyond(set, all, kParAmplitude, k, kKoMaxAmplitude))
         return Sentence("Changing the amplitude by %g dB would take amplitudes beyond %g, the most a set can "
                         "hold.", double(dB), double(kKoMaxAmplitude));
     return {};

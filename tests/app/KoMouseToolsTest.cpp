@@ -6,6 +6,7 @@
 
 #include "KoDragExpectations.h"
 #include "KoModelFixtures.h"
+#include "KoSetInvariants.h"
 
 #include "view/KoScroller.h"
 #include "view/KoToolModel.h"
@@ -14,6 +15,7 @@
 #include <wx/scrolbar.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -73,6 +75,7 @@ TEST_F(KoMouseToolsTest, EachDragToolChangesTheSelectionAsItsTransformAndCtrlZRe
         Press(t.key);
         ASSERT_EQ(KoToolModel::CurrentTool, t.tool);
         Drag(view, from, to, 4);
+        EXPECT_TRUE(KoSetInvariantsHold(set)) << "after the drag";
         const std::vector<float> actual = PointsOf(*set.Partial(0));
         const std::vector<float> wanted = PointsOf(*expected);
         ASSERT_EQ(actual.size(), wanted.size());
@@ -83,7 +86,78 @@ TEST_F(KoMouseToolsTest, EachDragToolChangesTheSelectionAsItsTransformAndCtrlZRe
 
         Press('z', wxMOD_CONTROL);
         EXPECT_EQ(Snapshot(set), before) << "one undo takes the whole drag back";
+        EXPECT_TRUE(KoSetInvariantsHold(set)) << "after the undo";
     }
+}
+
+// As a user: select all, drag everything 0.5 s later with the Move tool,
+// save, open the file again: every point is there, 0.5 s later.
+TEST_F(KoMouseToolsTest, AMoveDragIsSavedAndReadBackWhole)
+{
+    KoDocument* document = ShownDocument();
+    Ko_ParSet& set = *document->Partials();
+    KoView* view = document->mView;
+    Press('a', wxMOD_CONTROL);
+    ASSERT_TRUE(set.hasSelection);
+    const std::vector<float> times = Values(set, 0);
+    Press('m');
+    ASSERT_EQ(KoToolModel::CurrentTool, KoToolModel::kMoveTool);
+    const float pixelsPerSecond = view->Scale().mPixelsPerSecond;
+    const int pixels = int(std::lround(0.5f * pixelsPerSecond));
+    const float dt = float(pixels) / pixelsPerSecond;
+    const wxPoint from = ClientOf(view, 1.5f, 200);
+    Drag(view, from, from + wxPoint(pixels, 0), 5);
+    EXPECT_TRUE(KoSetInvariantsHold(set));
+
+    const std::string path = mTemp.File("moved.sdif");
+    ASSERT_TRUE(document->DoSaveAs(path, 0, false));
+    document->Close();
+    FlushDestroyed();
+    App().DoOpen(path);
+    ASSERT_EQ(Documents().size(), 1u);
+    const Ko_ParSet& reopened = *Documents()[0]->Partials();
+    EXPECT_TRUE(KoSetInvariantsHold(reopened));
+    std::vector<float> read = Values(reopened, 0);
+    std::vector<float> wanted;
+    for (float t : times)
+        wanted.push_back(t + dt);
+    std::sort(read.begin(), read.end());
+    std::sort(wanted.begin(), wanted.end());
+    ASSERT_EQ(read.size(), wanted.size()) << "every point is there";
+    for (size_t k = 0; k < read.size(); ++k)
+        EXPECT_NEAR(read[k], wanted[k], 1e-4f) << "point " << k;
+}
+
+// Keys and menu commands wait while a drag holds the data: Ctrl+A, Ctrl+0
+// and Ctrl+Z pressed during a Move drag change nothing, and one undo after
+// the release takes back exactly the drag.
+TEST_F(KoMouseToolsTest, EditingKeysWaitForTheEndOfADrag)
+{
+    KoDocument* document = ShownDocument();
+    Ko_ParSet& set = *document->Partials();
+    KoView* view = document->mView;
+    SelectPartial(document, 0);
+    const SetSnapshot before = Snapshot(set);
+    Press('m');
+    const wxPoint from = ClientOf(view, 1.5f, 200);
+    MoveTo(view, from);
+    mUser.MouseDown();
+    ASSERT_TRUE(KoYieldUntil([&] { return view->IsDragging(); }));
+    MoveTo(view, from + wxPoint(20, 0));
+    const SetSnapshot during = Snapshot(set);
+    for (const int key : {int('a'), int('0'), int('z'), int('b')})
+        Press(key, wxMOD_CONTROL);
+    EXPECT_EQ(Snapshot(set), during) << "the keys changed nothing";
+    EXPECT_FALSE(MenuEnabled(document, kCmdSelectAll));
+    MoveTo(view, from + wxPoint(40, 0));
+    mUser.MouseUp();
+    ASSERT_TRUE(KoYieldUntil([&] { return !view->IsDragging(); }));
+    KoYieldFor(std::chrono::milliseconds(10));
+    EXPECT_TRUE(KoSetInvariantsHold(set));
+    EXPECT_TRUE(document->IsDirty());
+    Press('z', wxMOD_CONTROL);
+    EXPECT_EQ(Snapshot(set), before) << "one undo takes back the drag";
+    EXPECT_FALSE(document->UndoManager()->UndoAvailable());
 }
 
 // The Move Display tool drags the canvas along with the mouse, as the

@@ -161,16 +161,24 @@ TEST_F(Import, TheFirstPartialStartsTheSmallestSpacing)
     EXPECT_NEAR(result.set->minTimeSpan, 0.02f, 1e-6);
 }
 
+// Partials spanning the whole day get coarser index slots, so any set the
+// edits can make reads back; only a set whose index would not fit even at
+// the coarsest slots (thousands of two-point partials a day long) is refused.
 TEST_F(Import, PartialsSpanningTooMuchTimeAreRefused)
 {
-    std::string text = "omTr\n0.0";
-    for (int p = 0; p < 40; ++p)
-        text += " 440 0.1 0 " + std::to_string(p);
-    text += "\n86400.0";
-    for (int p = 0; p < 40; ++p)
-        text += " 440 0.1 0 " + std::to_string(p);
-    text += "\n";
-    EXPECT_EQ(KoImportPartialFile(WriteText("long.txt", text), result), KoImportStatus::kInvalidFormat);
+    const auto dayLong = [](int partials) {
+        std::string text = "omTr\n0.0";
+        for (int p = 0; p < partials; ++p)
+            text += " 440 0.1 0 " + std::to_string(p);
+        text += "\n86400.0";
+        for (int p = 0; p < partials; ++p)
+            text += " 440 0.1 0 " + std::to_string(p);
+        return text + "\n";
+    };
+    ASSERT_EQ(KoImportPartialFile(WriteText("long.txt", dayLong(40)), result), KoImportStatus::kImported);
+    EXPECT_EQ(result.set->PartialCount(), 40);
+    EXPECT_LT(result.set->timeSlotsPerSecond, Ko_ParSet::kTimeSlotsPerSecond);
+    EXPECT_EQ(KoImportPartialFile(WriteText("longer.txt", dayLong(4000)), result), KoImportStatus::kInvalidFormat);
     EXPECT_TRUE(log.Contains("The partials span too much time")) << log.Joined();
     // One such partial is fine.
     EXPECT_EQ(KoImportPartialFile(WriteText("one.txt", "omTr\n0.0 440 0.1 0 1\n86400 440 0.1 0 1\n"), result),
