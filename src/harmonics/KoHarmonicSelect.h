@@ -1,7 +1,7 @@
 #pragma once
 
 #include "harmonics/KoF0Track.h"
-#include "harmonics/KoSelectionSpecs.h"
+#include "harmonics/KoSelectionParsers.h"
 #include "model/KoParSetCommands.h"
 
 class KoUndoManager;

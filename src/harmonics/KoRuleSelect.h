@@ -1,6 +1,6 @@
 #pragma once
 
-#include "harmonics/KoSelectionSpecs.h"
+#include "harmonics/KoSelectionParsers.h"
 #include "model/KoParSetCommands.h"
 
 class KoUndoManager;

@@ -1,6 +1,6 @@
 #include "KoModelFixtures.h"
 
-#include "harmonics/KoSelectionSpecs.h"
+#include "harmonics/KoSelectionParsers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "harmonics/KoSelectionSpecs.h"
+#include "harmonics/KoSelectionParsers.h"
 
 #include "model/Ko_Par.h"
 
