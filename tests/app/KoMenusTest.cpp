@@ -107,7 +107,7 @@ const std::vector<MenuCase>& ExpectedMenus()
           {'n', 38, "Set View Range..."},
           {'n', 39, "Set Amplitude Range..."},
           {'-', 0, ""},
-          {'n', 40, "Show Fundamental Frequency"},
+          {'c', 40, "Show Fundamental Frequency"},
           {'n', 41, "Show Average Frequencies"}}},
         {"&Transform",
          {{'n', 56, "Transpose...\tCtrl+T"},

@@ -4,6 +4,7 @@
 #include "KoAppFixture.h"
 
 #include "app/KoAnalyzeDialog.h"
+#include "app/KoCommandIds.h"
 #include "app/KoConsole.h"
 #include "app/KoPrefsWindow.h"
 #include "view/KoDrawingDrag.h"
@@ -22,7 +23,7 @@ TEST_F(KoAppTest, CommandsWithoutHandlerChangeNothing)
 {
     KoDocument* document = NewDocument();
     const wxString title = document->GetTitle();
-    const int unbound[] = {7, 14, 15, 18, 19, 39, 40, 61, 62, 66, 68, 69};
+    const int unbound[] = {7, 18, 19, 61, 62, 66, 68};
     for (int id : unbound)
         EXPECT_FALSE(Command(document, id)) << "command " << id;
     EXPECT_EQ(Documents().size(), 1u);
@@ -37,23 +38,21 @@ TEST_F(KoAppTest, CommandsWithoutHandlerChangeNothing)
 TEST_F(KoAppTest, CommandsWithSlotsReachAHandler)
 {
     KoDocument* document = NewDocument();
-    // (Other..., Transposition... and Set View Range... ask even in an empty
-    // document, and Insert inserts whatever the clipboard holds; their own
-    // tests try them.)
-    std::vector<int> slots = {5007, 5008, 5030, 5031, 5032, 5033, 5036, 10, 11, 12, 13, 17, 20, 21, 22, 41,
-                              56, 57, 58, 59, 60, 63, 64, 65, 67, 70, 71, 72, 73};
+    // (Other..., Transposition..., Set View Range... and Set Amplitude
+    // Range... ask even in an empty document, and Insert inserts whatever the
+    // clipboard holds; their own tests try them.)
+    std::vector<int> slots = {5007, 5008, 5030, 5031, 5032, 5033, 5036, 10, 11, 12, 13, 14, 15, 17, 20, 21, 22, 40,
+                              41, 56, 57, 58, 59, 60, 63, 64, 65, 67, 69, 70, 71, 72, 73};
     for (int id = 23; id <= 28; ++id)
         slots.push_back(id);
     for (int id = 31; id <= 37; ++id)
         slots.push_back(id);
     for (int id = 42; id <= 51; ++id)
         slots.push_back(id);
-    for (int id = 2200; id <= 2209; ++id)
+    for (int id = kCmdToolFirst; id <= kCmdToolLast; ++id)
         slots.push_back(id);
     for (int id : slots)
         EXPECT_TRUE(Command(document, id)) << "command " << id;
-    // Tools beyond 2209 are not bound in document frames.
-    EXPECT_FALSE(Command(document, 2210));
     EXPECT_EQ(Documents().size(), 1u);
     EXPECT_FALSE(document->IsDirty());
 }

@@ -145,7 +145,7 @@ TEST_F(KoCliEditTest, EachStepWritesWhatTheMenuCommandSaves)
                                KoSelectExtent::kWholePartials);
              Amount(s, u, KoAmountEdit::kChangeAmplitude, -6);
          }},
-        {"select-rule freq>500 amplitude -6",
+        {"select-rule " + Q("freq>500") + " amplitude -6",
          [](Set s, Undo u) {
              KoSelectByRule(s, u, *KoParseRule("freq>500").value, KoSelectionMode::kReplace);
              Amount(s, u, KoAmountEdit::kChangeAmplitude, -6);
@@ -189,7 +189,8 @@ TEST_F(KoCliEditTest, ARefusedStepNamesItselfAndLeavesTheOutputAlone)
     }
     // The one-word arguments are read by the step itself, which refuses
     // them with the dialog's sentence.
-    for (const char* steps : {"select-harmonics odd7x 50", "select-rule loudness<3", "select-all generate 2-x 6"}) {
+    for (const std::string& steps :
+         {std::string("select-harmonics odd7x 50"), "select-rule " + Q("loudness<3"), std::string("select-all generate 2-x 6")}) {
         std::ofstream(out) << "what was there";
         const CliRun run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " " + steps);
         EXPECT_EQ(run.status, 1) << steps;

@@ -42,7 +42,6 @@ inline void AddHarmonicSound(Ko_ParSet& set, const KoHarmonicSound& sound)
         set.AppendElem(partial.release());
     }
     set.UpdateTimeSet();
-    set.minTimeSpan = float(sound.step);
 }
 
 // The invariants every edit keeps: times strictly increasing and values
