@@ -45,7 +45,8 @@ TEST_F(SelectHarmonics, OddThenClearLeavesTheSecondAndFourth)
 {
     for (auto f0 : {Steady220, Vibrato220}) {
         for (auto extent : {KoSelectExtent::kPoints, KoSelectExtent::kWholePartials}) {
-            set.RemoveAll();
+            while (set.PartialCount() > 0)
+                delete set.TakePartial(set.PartialCount() - 1);
             FiveHarmonics(f0);
             RunRecorded(set, undo, [&] { return Select("odd", KoSelectionMode::kReplace, extent); });
             ASSERT_TRUE(KoEdit::ClearSelection(set, undo));

@@ -213,9 +213,11 @@ TEST_F(KoDrawingDragTest, BrushRaisesWhatItPassesAltLowers)
     EXPECT_FLOAT_EQ(p.Row(55)[kParAmplitude], 0.1f * step);  // once: under the brush from the press on
     EXPECT_FLOAT_EQ(p.Row(67)[kParAmplitude], 0.1f * step);  // once, reached by the step
     EXPECT_FLOAT_EQ(p.Row(68)[kParAmplitude], 0.1f);
+    // Undo and redo replace the partials: look the partial up again.
     Drag(KoToolModel::kBrushTool, {{50, 500}}, KoDrawModifier::kLower);
-    EXPECT_FLOAT_EQ(p.Row(50)[kParAmplitude], 0.1f);
-    EXPECT_FLOAT_EQ(p.Row(60)[kParAmplitude], 0.1f * step);
+    const Ko_Par& lowered = *set.Partial(0);
+    EXPECT_FLOAT_EQ(lowered.Row(50)[kParAmplitude], 0.1f);
+    EXPECT_FLOAT_EQ(lowered.Row(60)[kParAmplitude], 0.1f * step);
 }
 
 TEST_F(KoDrawingDragTest, ReshapeAwayFromEveryPartialDoesNothing)
