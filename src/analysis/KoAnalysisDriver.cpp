@@ -192,6 +192,8 @@ bool KoAnalyzeSoundFile(const std::string& path, const KoAnalysisRequest& reques
     result.partials = std::move(partials);
     result.sampleRate = info.samplerate;
     result.hopSize = int(settings.hopSize);
+    result.startTime = double(first) / sampleRate;
+    result.endTime = double(end) / sampleRate;
     return true;
 }
 

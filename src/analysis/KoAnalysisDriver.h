@@ -68,6 +68,8 @@ struct KoAnalysisResult {
     std::unique_ptr<Ko_ParSet> partials;  // 4 values per point; time index built
     int sampleRate = 0;                   // Hz, of the analysed sound
     int hopSize = 0;                      // samples from one analysis frame to the next
+    double startTime = 0;                 // seconds: the stretch of the file analysed,
+    double endTime = 0;                   // [startTime, endTime), end clamped to the file's
 };
 
 // Analyses the stretch of the sound file at `path` (anything libsndfile

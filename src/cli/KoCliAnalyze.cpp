@@ -7,6 +7,7 @@
 #include "base/KoErrorBox.h"
 #include "base/KoPath.h"
 #include "formats/KoSDIFFile.h"
+#include "formats/KoSourceSound.h"
 
 #include <cstdio>
 #include <optional>
@@ -15,7 +16,8 @@
 // [--start S] [--end S] [--hop N] [--threads N]: analyses a sound as the
 // Analyze command does with the same settings and refusals, and saves the
 // partials as a native document with the sound's rate as "analysis-srate"
-// and the hop as "analysis-hop". The analysis runs on N threads (every core
+// and the hop as "analysis-hop", and the sound's path and the analysed
+// stretch as its source. The analysis runs on N threads (every core
 // by default); the file is the same for any N.
 
 namespace {
@@ -102,8 +104,9 @@ int RunAnalyze(const std::vector<std::string>& arguments)
         return kCliFailure;
     }
     // The hop the analysis used sets the export's default frame rate.
-    const KoNameValueTable table{{"analysis-srate", double(result.sampleRate)},
-                                 {kKoAnalysisHopKey, double(result.hopSize)}};
+    KoNameValueTable table{{"analysis-srate", double(result.sampleRate)},
+                           {kKoAnalysisHopKey, double(result.hopSize)}};
+    KoRecordSourceSound(table, {sound, result.startTime, result.endTime});
     if (!Write1TRCFile(output.c_str(), *result.partials, table)) {
         ShowErrorDialog("Error saving \"" + FileNameFromPath(output) + "\".", " ");
         return kCliFailure;

@@ -9,6 +9,7 @@
 #include "app/KoPrefsWindow.h"
 #include "app/KoUtils.h"
 #include "document/KoDocumentLogic.h"
+#include "formats/KoSourceSound.h"
 
 bool KoDocument::DoAnalyze(const wxString& path, const KoAnalysisRequest& request)
 {
@@ -17,6 +18,7 @@ bool KoDocument::DoAnalyze(const wxString& path, const KoAnalysisRequest& reques
         return false;
     mAnalysisRate = result.sampleRate;
     mNameValues = {{kKoAnalysisHopKey, double(result.hopSize)}};
+    KoRecordSourceSound(mNameValues, {KoStd(path), result.startTime, result.endTime});
     SetPartials(result.partials, true);
     mSourcePath = path;
     SetTitle(KoWx(KoAnalysisTitle(KoStd(path))));

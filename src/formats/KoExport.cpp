@@ -36,20 +36,6 @@ const FormatInfo& InfoOf(KoExportFormat format)
     return kFormats[0];
 }
 
-// A table value as a number; NaN when it holds none.
-double NumberOf(const KoNameValueTable& table, const char* key)
-{
-    const auto found = table.find(key);
-    if (found == table.end())
-        return NAN;
-    if (const auto* number = std::get_if<double>(&found->second))
-        return *number;
-    const std::string& text = std::get<std::string>(found->second);
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    return end != text.c_str() ? value : NAN;
-}
-
 }
 
 const char* KoExportFormatLabel(KoExportFormat format)
@@ -97,7 +83,7 @@ bool KoExportFormatForPath(const std::string& path, KoExportFormat& format)
 
 double KoDefaultExportFrameRate(const KoNameValueTable& table, double analysisRate)
 {
-    const double rate = analysisRate / NumberOf(table, kKoAnalysisHopKey);
+    const double rate = analysisRate / KoNameValueNumber(table, kKoAnalysisHopKey);
     return rate > 0 && rate <= kKoMaxExportFrameRate ? rate : kKoDefaultExportFrameRate;
 }
 
