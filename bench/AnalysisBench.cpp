@@ -24,7 +24,8 @@
 
 // Analysis speed on a dense reference sound made here with sox (see
 // KoMakeDenseSound): three harmonic tones with vibrato plus white noise 40 dB
-// down. Minimum pitch 32 Hz, as the analysis dialog proposes. Compared side
+// down, and on its noisy variant (the noise 20 dB down: many short partials
+// born and ending every frame). Minimum pitch 32 Hz, as the analysis dialog proposes. Compared side
 // by side with a bare loop of the same FFTs, with csound's atsa on the same
 // file, with itself on a sixth of the sound (as an excerpt file and as a
 // Start/End Time stretch of the whole), and with itself on every core.
@@ -43,7 +44,7 @@ bool Run(const std::string& command, const std::string& log, int seconds = 300)
 
 struct ReferenceSounds {
     std::filesystem::path dir;
-    std::string dense30, dense60, excerpt10;
+    std::string dense30, dense60, excerpt10, noisy30;
     bool ok = false;
 
     ReferenceSounds()
@@ -55,7 +56,10 @@ struct ReferenceSounds {
         dense30 = Make(30);
         dense60 = Make(60);
         excerpt10 = File("excerpt10.wav");
-        ok = !dense30.empty() && !dense60.empty()
+        noisy30 = File("noisy30.wav");
+        if (!KoMakeDenseSound(noisy30, 30, KoDenseNoise::kStrong))
+            noisy30.clear();
+        ok = !dense30.empty() && !dense60.empty() && !noisy30.empty()
             && Run("sox -D " + KoShellQuote(dense60) + " " + KoShellQuote(excerpt10) + " trim 0 10", excerpt10 + ".log");
     }
     ~ReferenceSounds()
@@ -141,6 +145,25 @@ void BM_Analyze30s(benchmark::State& state)
 }
 BENCHMARK(BM_Analyze30s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+double gAnalysisNoisy30 = std::numeric_limits<double>::infinity();
+double gAtsaNoisy30 = std::numeric_limits<double>::infinity();
+
+void BM_AnalyzeNoisy30s(benchmark::State& state)
+{
+    if (!Sounds().ok) {
+        state.SkipWithError("sox could not make the reference sounds");
+        return;
+    }
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        if (!Analyze(state, Sounds().noisy30))
+            return;
+        gAnalysisNoisy30 = std::min(gAnalysisNoisy30, ThreadSeconds() - start);
+    }
+    state.counters["x_realtime"] = 30.0 / gAnalysisNoisy30;
+}
+BENCHMARK(BM_AnalyzeNoisy30s)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Best wall-clock and CPU (all threads) seconds of an analysis.
 struct AnalysisTimes {
     double wall = std::numeric_limits<double>::infinity();
@@ -158,6 +181,8 @@ struct AnalysisTimes {
 unsigned gCores = 1;
 AnalysisTimes gOneThread30;
 AnalysisTimes gCores30;
+AnalysisTimes gOneThreadNoisy30;
+AnalysisTimes gCoresNoisy30;
 AnalysisTimes gCores60;
 AnalysisTimes gCoresExcerpt10;
 
@@ -226,6 +251,8 @@ void BM_AnalyzeThreadsSideBySide(benchmark::State& state)
     for (auto _ : state) {
         gOneThread30.Keep(TimeAnalyses(state, Sounds().dense30, 1));
         gCores30.Keep(TimeAnalyses(state, Sounds().dense30, gCores));
+        gOneThreadNoisy30.Keep(TimeAnalyses(state, Sounds().noisy30, 1));
+        gCoresNoisy30.Keep(TimeAnalyses(state, Sounds().noisy30, gCores));
         gCores60.Keep(TimeAnalyses(state, Sounds().dense60, gCores));
         gCoresExcerpt10.Keep(TimeAnalyses(state, Sounds().excerpt10, gCores, 6));
         gIndependentOne = std::min(gIndependentOne, IndependentPredictionSeconds(1));
@@ -262,26 +289,37 @@ KO_BENCH_RATIO("analysis over a bare loop of its FFTs (goal <= 25)", "BM_Analyze
 // csound's atsa on the same file, window and hop matched (32.46 Hz lowest
 // frequency at 4 cycles: about 5434 samples; hop 0.1885 of it: 1024), no
 // residual (-F 1). Its CPU time is the child's, reported as manual time.
-void BM_Atsa30s(benchmark::State& state)
+void RunAtsa(benchmark::State& state, const std::string& sound, double& best)
 {
     if (!Sounds().ok) {
         state.SkipWithError("sox could not make the reference sounds");
         return;
     }
-    const std::string out = Sounds().File("dense30.ats");
+    const std::string out = sound + ".ats";
     for (auto _ : state) {
         const double start = UsageSeconds(RUSAGE_CHILDREN);
-        if (!Run("atsa " + KoShellQuote(Sounds().dense30) + " " + KoShellQuote(out) + " -l 32.46 -c 4 -h 0.1885 -F 1",
+        if (!Run("atsa " + KoShellQuote(sound) + " " + KoShellQuote(out) + " -l 32.46 -c 4 -h 0.1885 -F 1",
                  out + ".log")) {
             state.SkipWithError("atsa failed");
             return;
         }
         const double seconds = UsageSeconds(RUSAGE_CHILDREN) - start;
-        gAtsa30 = std::min(gAtsa30, seconds);
+        best = std::min(best, seconds);
         state.SetIterationTime(seconds);
     }
 }
+
+void BM_Atsa30s(benchmark::State& state)
+{
+    RunAtsa(state, Sounds().dense30, gAtsa30);
+}
 BENCHMARK(BM_Atsa30s)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void BM_AtsaNoisy30s(benchmark::State& state)
+{
+    RunAtsa(state, Sounds().noisy30, gAtsaNoisy30);
+}
+BENCHMARK(BM_AtsaNoisy30s)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 // One prediction of a long track (Burg of order 12 over 40 frequencies), the
 // tracker's cost per live track and frame.
@@ -362,12 +400,20 @@ int main(int argc, char** argv)
     if (std::isfinite(gAnalysis30))
         std::printf("RATIO audio seconds analysed per CPU second, 30 s dense sound (goal >= 50): %.3f\n",
                     30.0 / gAnalysis30);
+    if (std::isfinite(gAnalysisNoisy30))
+        std::printf("RATIO audio seconds analysed per CPU second, 30 s noisy dense sound (goal >= 50): %.3f\n",
+                    30.0 / gAnalysisNoisy30);
+    if (gOneThreadNoisy30.Valid() && gCoresNoisy30.Valid())
+        std::printf("RATIO audio seconds analysed per wall-clock second, 30 s noisy dense sound, 1 and %u threads "
+                    "(goals >= 50 and >= 90): %.3f  %.3f\n",
+                    gCores, 30.0 / gOneThreadNoisy30.wall, 30.0 / gCoresNoisy30.wall);
     if (gOneThread30.Valid() && gCores30.Valid()) {
         std::printf("RATIO analysis speed-up, %u threads over 1, wall clock, 30 s dense sound (goal >= 1.7 on 2 cores): "
                     "%.3f  (%.3f s / %.3f s)\n",
                     gCores, gOneThread30.wall / gCores30.wall, gOneThread30.wall, gCores30.wall);
-        std::printf("RATIO audio seconds analysed per wall-clock second, %u threads, 30 s dense sound (goal >= 80): %.3f\n",
-                    gCores, 30.0 / gCores30.wall);
+        std::printf("RATIO audio seconds analysed per wall-clock second, 30 s dense sound, 1 and %u threads "
+                    "(goals >= 50 and >= 90): %.3f  %.3f\n",
+                    gCores, 30.0 / gOneThread30.wall, 30.0 / gCores30.wall);
         std::printf("RATIO the machine's speed-up for work that never waits, %u threads over 1, wall clock "
                     "(the ceiling of the analysis's): %.3f\n",
                     gCores, gIndependentOne / gIndependentCores);
@@ -382,5 +428,8 @@ int main(int argc, char** argv)
     if (std::isfinite(gAnalysis30) && std::isfinite(gAtsa30))
         std::printf("RATIO analysis CPU over atsa CPU, same 30 s sound (goal <= 1.0): %.3f  (%.3f s / %.3f s)\n",
                     gAnalysis30 / gAtsa30, gAnalysis30, gAtsa30);
+    if (std::isfinite(gAnalysisNoisy30) && std::isfinite(gAtsaNoisy30))
+        std::printf("RATIO analysis CPU over atsa CPU, same 30 s noisy dense sound: %.3f  (%.3f s / %.3f s)\n",
+                    gAnalysisNoisy30 / gAtsaNoisy30, gAnalysisNoisy30, gAtsaNoisy30);
     return status;
 }

@@ -240,7 +240,7 @@ private:
                         ~Settled() { flag.store(true, std::memory_order_release); }
                     } settledOnExit{settled};
                     FinishPending();
-                    tracks = mTracker.BeginFrame();
+                    tracks = mTracker.BeginFrame(current.peaks);
                 } else if (unit == 1) {
                     if (next) {
                         mFramePeaks.Compute(next->mono.data(), thread, next->peaks);

@@ -1,5 +1,6 @@
 #include "analysis/KoPartialTracker.h"
 
+#include "analysis/KoLanePrediction.h"
 #include "analysis/Ko_LPAnalyze.h"
 
 #include <algorithm>
@@ -9,13 +10,15 @@
 namespace {
 
 constexpr int kValuesPerPoint = 4;      // time, frequency, amplitude, phase
-constexpr int kMeanBelowPoints = 7;     // shorter tracks predict their mean frequency
-constexpr int kMaxHistory = 40;         // newest frequencies the prediction looks at
-constexpr int kMaxOrder = 12;           // prediction order limit
+constexpr int kMaxHistory = kMaxPredictionHistory;
+constexpr int kMaxOrder = kMaxPredictionOrder;
 constexpr float kSemitone = 1.0594631f;  // 2^(1/12)
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
-constexpr int kInitialPoints = 16;
+// Most partials of a dense sound live a few frames: room for eight points
+// at birth, and an ended partial keeps exactly its points, so the set grows
+// by what it holds.
+constexpr int kInitialPoints = 8;
 
 // Brings a phase in radians into [-pi, pi] by whole turns. High partials
 // advance by thousands of turns, so the turns are counted at once rather
@@ -31,6 +34,20 @@ float WrapPhase(float phase)
     while (phase < -kPi)
         phase += kTwoPi;
     return phase;
+}
+
+// The first of the n >= 1 ascending values not below x (n when none), as
+// std::lower_bound finds it, without a branch per step: the steps of a
+// search among a frame's peaks cannot be foreseen.
+size_t LowerBound(const float* values, size_t n, float x)
+{
+    const float* base = values;
+    while (n > 1) {
+        const size_t half = n / 2;
+        base = base[half] < x ? base + half : base;
+        n -= half;
+    }
+    return size_t(base - values) + (*base < x ? 1 : 0);
 }
 
 void AppendPoint(Ko_Par& partial, float time, float frequency, float amplitude, float phase)
@@ -78,52 +95,93 @@ KoPartialTracker::KoPartialTracker(Ko_ParSet& output, unsigned hop, unsigned sam
 
 void KoPartialTracker::Track(std::vector<MagPeak>& peaks, int frame, float time)
 {
-    ChooseTracks(peaks, frame, 0, BeginFrame());
+    ChooseTracks(peaks, frame, 0, BeginFrame(peaks));
     FinishFrame(peaks, frame, time);
 }
 
-size_t KoPartialTracker::BeginFrame()
+size_t KoPartialTracker::BeginFrame(const std::vector<MagPeak>& peaks)
 {
     mChoices.resize(mTracks.size());
+    mPeakFrequencies.resize(peaks.size());
+    for (size_t i = 0; i < peaks.size(); ++i)
+        mPeakFrequencies[i] = peaks[i].frequency;
     return mTracks.size();
 }
 
 void KoPartialTracker::ChooseTracks(const std::vector<MagPeak>& peaks, int frame, size_t first, size_t end)
 {
+    if (peaks.empty()) {
+        std::fill(mChoices.begin() + std::ptrdiff_t(first), mChoices.begin() + std::ptrdiff_t(end), Choice{});
+        return;
+    }
+    // The tracks are predicted a block at a time: those with Burg
+    // predictions four side by side (see KoLanePrediction.h), the others one
+    // by one; each prediction is the same either way.
+    constexpr size_t kBlock = 64;
+    float predicted[kBlock];
+    for (size_t blockStart = first; blockStart < end; blockStart += kBlock) {
+        const size_t blockEnd = std::min(end, blockStart + kBlock);
+        PredictBlock(frame, blockStart, blockEnd, predicted);
+        for (size_t i = blockStart; i < blockEnd; ++i)
+            mChoices[i] = ChoiceFor(peaks, predicted[i - blockStart]);
+    }
+}
+
+void KoPartialTracker::PredictBlock(int frame, size_t first, size_t end, float* predicted) const
+{
     // Tracks wait at most one frame, so they predict one or two frames ahead;
     // a caller that skips frames gets longer predictions.
-    constexpr int kStepsOnStack = 8;
-    float stackPredictions[kStepsOnStack];
+    const PartialTrack* laneTracks[kPredictionLanes];
+    int laneSteps[kPredictionLanes];
+    size_t laneSlots[kPredictionLanes];
+    int lanes = 0;
+    auto predictLanes = [&] {
+        float lastPoints[kPredictionLanes];
+        PredictLastPoints(laneTracks, laneSteps, lanes, lastPoints);
+        for (int lane = 0; lane < lanes; ++lane)
+            predicted[laneSlots[lane]] = lastPoints[lane];
+        lanes = 0;
+    };
+    float shortPredictions[kMostLaneSteps];
     std::vector<float> longPredictions;
     for (size_t i = first; i < end; ++i) {
-        Choice& choice = mChoices[i];
-        choice = Choice{};
-        if (peaks.empty())
-            continue;
         const PartialTrack& track = mTracks[i];
         const int steps = std::max(1, frame - track.lastFrame);
-        float* predictions = stackPredictions;
-        if (steps > kStepsOnStack) {
+        if (KoPredictsInLanes(track, steps)) {
+            laneTracks[lanes] = &track;
+            laneSteps[lanes] = steps;
+            laneSlots[lanes] = i - first;
+            if (++lanes == kPredictionLanes)
+                predictLanes();
+            continue;
+        }
+        float* out = shortPredictions;
+        if (steps > kMostLaneSteps) {
             longPredictions.resize(size_t(steps));
-            predictions = longPredictions.data();
+            out = longPredictions.data();
         }
-        PredictNextPoints(track, predictions, steps);
-        const float predicted = predictions[steps - 1];
-
-        auto found = std::lower_bound(peaks.begin(), peaks.end(), predicted, FreqComp());
-        auto candidate = found;
-        if (found == peaks.end()) {
-            candidate = peaks.end() - 1;
-        } else if (found->frequency != predicted && found != peaks.begin()) {
-            // Exactly halfway goes to the upper peak.
-            const auto below = found - 1;
-            if (predicted - below->frequency < found->frequency - predicted)
-                candidate = below;
-        }
-        const float distance = std::fabs(predicted - candidate->frequency);
-        if (distance < (kSemitone - 1.0f) * candidate->frequency)
-            choice = Choice{int(candidate - peaks.begin()), distance};
+        PredictNextPoints(track, out, steps);
+        predicted[i - first] = out[steps - 1];
     }
+    if (lanes > 0)
+        predictLanes();
+}
+
+KoPartialTracker::Choice KoPartialTracker::ChoiceFor(const std::vector<MagPeak>& peaks, float predicted) const
+{
+    const size_t found = LowerBound(mPeakFrequencies.data(), mPeakFrequencies.size(), predicted);
+    size_t candidate = found;
+    if (found == peaks.size()) {
+        candidate = found - 1;
+    } else if (peaks[found].frequency != predicted && found > 0) {
+        // Exactly halfway goes to the upper peak.
+        if (predicted - peaks[found - 1].frequency < peaks[found].frequency - predicted)
+            candidate = found - 1;
+    }
+    const float distance = std::fabs(predicted - peaks[candidate].frequency);
+    if (distance < (kSemitone - 1.0f) * peaks[candidate].frequency)
+        return Choice{int(candidate), distance};
+    return Choice{};
 }
 
 void KoPartialTracker::FinishFrame(std::vector<MagPeak>& peaks, int frame, float time)
@@ -199,6 +257,7 @@ void KoPartialTracker::EndTracks(int frame)
         float phase = WrapPhase(newest[kParPhase] + kTwoPi * frequency * 4.0f * hopTime);
         const float time = float(double(track.lastFrame + 1) * double(mHop) / double(mSampleRate));
         AppendPoint(partial, time, frequency, 0.0f, phase);
+        partial.SetStorage(partial.PointCount());
     }
     mTracks.resize(kept);
 }

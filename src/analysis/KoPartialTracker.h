@@ -31,6 +31,12 @@ struct FreqComp {
     bool operator()(const MagPeak& peak, float frequency) const { return peak.frequency < frequency; }
 };
 
+// Points below which a track predicts its mean frequency; the newest
+// frequencies a prediction looks at; the highest prediction order.
+constexpr int kMeanBelowPoints = 7;
+constexpr int kMaxPredictionHistory = 40;
+constexpr int kMaxPredictionOrder = 12;
+
 // Predicted frequencies (Hz) of the k >= 1 frames after the track's newest
 // point into out[0..k-1]: the mean of the frequencies while the partial has
 // fewer than 7 points, otherwise Burg prediction of order min(n - 1, 12) over
@@ -62,11 +68,11 @@ public:
     void Track(std::vector<MagPeak>& peaks, int frame, float time);
 
     // The stages of Track. BeginFrame prepares the choices of the live tracks
-    // and returns how many there are; ChooseTracks fills the choices of the
-    // tracks [first, end) (any thread; ranges must not overlap, and nothing
-    // else may touch the tracker or the peaks meanwhile); FinishFrame uses
-    // them.
-    size_t BeginFrame();
+    // among the frame's `peaks` and returns how many tracks there are;
+    // ChooseTracks fills the choices of the tracks [first, end) among the
+    // same peaks (any thread; ranges must not overlap, and nothing else may
+    // touch the tracker or the peaks meanwhile); FinishFrame uses them.
+    size_t BeginFrame(const std::vector<MagPeak>& peaks);
     void ChooseTracks(const std::vector<MagPeak>& peaks, int frame, size_t first, size_t end);
     void FinishFrame(std::vector<MagPeak>& peaks, int frame, float time);
 
@@ -80,6 +86,11 @@ private:
         float distance = 0;  // Hz between the prediction and that peak
     };
 
+    // The last prediction of each track in [first, end) into
+    // predicted[0 .. end - first).
+    void PredictBlock(int frame, size_t first, size_t end, float* predicted) const;
+    // The peak nearest to a predicted frequency, if within a semitone.
+    Choice ChoiceFor(const std::vector<MagPeak>& peaks, float predicted) const;
     void Claim(std::vector<MagPeak>& peaks);
     void EndTracks(int frame);
 
@@ -88,4 +99,5 @@ private:
     unsigned mSampleRate;
     std::vector<PartialTrack> mTracks;
     std::vector<Choice> mChoices;  // one per live track, in the order of mTracks
+    std::vector<float> mPeakFrequencies;  // the frame's peaks' frequencies, Hz, for searching
 };

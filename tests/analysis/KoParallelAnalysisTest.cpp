@@ -51,7 +51,8 @@ protected:
 };
 
 // The dense sound keeps hundreds of tracks alive at once, so every frame is
-// shared among the threads; the speech-like sounds start and end partials
+// shared among the threads, and with strong noise many of them live a few
+// frames; the speech-like sounds start and end partials
 // all the time; the example is a real recording.
 TEST_P(ThreadCountTest, GivesTheSamePartialsAsOneThread)
 {
@@ -76,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const KoTempDir& dir) {
                       const std::string path = dir.File("dense.wav");
                       return KoMakeDenseSound(path, 3) ? path : std::string();
+                  },
+                  32.0f},
+        SoundCase{"noisyDense",
+                  [](const KoTempDir& dir) {
+                      const std::string path = dir.File("noisy.wav");
+                      return KoMakeDenseSound(path, 3, KoDenseNoise::kStrong) ? path : std::string();
                   },
                   32.0f},
         SoundCase{"lowVoice",

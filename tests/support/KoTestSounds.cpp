@@ -28,18 +28,19 @@ std::string Vowel(double seconds, const std::string& pitch, int f1, int f2, int 
 
 }
 
-bool KoMakeDenseSound(const std::string& out, int seconds)
+bool KoMakeDenseSound(const std::string& out, int seconds, KoDenseNoise noise)
 {
+    const std::string noiseVolume = noise == KoDenseNoise::kQuiet ? "0.01" : "0.1";
     const std::string length = std::to_string(seconds);
     const std::string tones = out + ".tones.wav";
-    const std::string noise = out + ".noise.wav";
+    const std::string noiseFile = out + ".noise.wav";
     // Each vibrato (5, 5.5, 4.5 Hz) frequency-modulates one tone.
     return Sox("-r 44100 -c 3 -n -b 16 " + KoShellQuote(tones) + " synth " + length
                    + " sine 5 sine 5.5 sine 4.5 synth " + length
                    + " sawtooth fmod 110 square fmod 164.8 sawtooth fmod 220 remix 1v0.25,2v0.2,3v0.2",
                tones)
-        && Sox(MonoOut(noise) + " synth " + length + " whitenoise vol 0.01", noise)
-        && Sox("-m " + KoShellQuote(tones) + " " + KoShellQuote(noise) + " " + KoShellQuote(out), out);
+        && Sox(MonoOut(noiseFile) + " synth " + length + " whitenoise vol " + noiseVolume, noiseFile)
+        && Sox("-m " + KoShellQuote(tones) + " " + KoShellQuote(noiseFile) + " " + KoShellQuote(out), out);
 }
 
 bool KoMakeSpeechLikeSound(const std::string& out, bool lowVoice)
