@@ -221,6 +221,8 @@ double IndependentPredictionSeconds(unsigned threads)
         AppendVibratoTrack(partial);
         PartialTrack track;
         track.partial = &partial;
+    track.NotePoints();
+        track.NotePoints();
         float out[2];
         for (int i = 0; i < count; ++i) {
             PredictNextPoints(track, out, 1);

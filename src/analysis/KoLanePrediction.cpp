@@ -40,11 +40,11 @@ struct LaneTracks {
 void Load(const PartialTrack* const* tracks, const int* steps, int count, LaneTracks& lanes)
 {
     for (int lane = 0; lane < count; ++lane) {
-        const Ko_Par& partial = *tracks[lane]->partial;
-        const int n = partial.PointCount();
+        const PartialTrack& track = *tracks[lane];
+        const int n = track.points;
         const int values = std::min(n, kHistory);
         for (int i = 0; i < values; ++i)
-            lanes.history[i][lane] = partial.Row(n - values + i)[kParFrequency];
+            lanes.history[i][lane] = track.recentFrequencies[(n - values + i) % kHistory];
         lanes.counts[lane] = values;
         lanes.orders[lane] = std::min(n - 1, kOrder);
         lanes.steps[lane] = steps[lane];
@@ -107,7 +107,7 @@ LaneInts Burg(const LaneTracks& lanes, const Lanes& mean, Lanes* d)
 
 bool KoPredictsInLanes(const PartialTrack& track, int steps)
 {
-    return track.partial->PointCount() >= kMeanBelowPoints && steps >= 1 && steps <= kMostLaneSteps;
+    return track.points >= kMeanBelowPoints && steps >= 1 && steps <= kMostLaneSteps;
 }
 
 void PredictLastPoints(const PartialTrack* const* tracks, const int* steps, int count, float* predicted)

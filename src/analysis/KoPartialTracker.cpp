@@ -58,10 +58,15 @@ void AppendPoint(Ko_Par& partial, float time, float frequency, float amplitude, 
 
 }
 
+void PartialTrack::NotePoints()
+{
+    while (points < partial->PointCount())
+        Note(partial->Row(points)[kParFrequency]);
+}
+
 void PredictNextPoints(const PartialTrack& track, float* out, int k)
 {
-    const Ko_Par& partial = *track.partial;
-    const int n = partial.PointCount();
+    const int n = track.points;
     const int count = std::min(n, kMaxHistory);
     if (count == 0) {
         std::fill(out, out + k, 0.0f);
@@ -69,7 +74,7 @@ void PredictNextPoints(const PartialTrack& track, float* out, int k)
     }
     float history[kMaxHistory];
     for (int i = 0; i < count; ++i)
-        history[i] = partial.Row(n - count + i)[kParFrequency];
+        history[i] = track.recentFrequencies[(n - count + i) % kMaxHistory];
     float sum = 0.0f;
     for (int i = 0; i < count; ++i)
         sum += history[i];
@@ -193,6 +198,7 @@ void KoPartialTracker::FinishFrame(std::vector<MagPeak>& peaks, int frame, float
         if (peak->track) {
             PartialTrack& track = *peak->track;
             AppendPoint(*track.partial, time, peak->frequency, peak->amplitude, peak->phase);
+            track.Note(peak->frequency);
             track.lastFrame = frame;
         } else {
             ++unclaimed;
@@ -213,6 +219,7 @@ void KoPartialTracker::FinishFrame(std::vector<MagPeak>& peaks, int frame, float
         track.partial = partial.get();
         track.firstFrame = frame;
         track.lastFrame = frame;
+        track.Note(peak->frequency);
         mOutput.AppendElem(partial.release());
         mTracks.push_back(track);
     }
@@ -244,12 +251,14 @@ void KoPartialTracker::EndTracks(int frame)
     size_t kept = 0;
     for (size_t i = 0; i < mTracks.size(); ++i) {
         PartialTrack& track = mTracks[i];
-        Ko_Par& partial = *track.partial;
-        const int allowedGap = partial.PointCount() <= 2 ? 0 : 1;
+        const int allowedGap = track.points <= 2 ? 0 : 1;
         if (frame - track.lastFrame <= allowedGap) {
-            mTracks[kept++] = track;
+            if (kept != i)
+                mTracks[kept] = track;
+            ++kept;
             continue;
         }
+        Ko_Par& partial = *track.partial;
         // The end point lies one hop after the newest peak point; its phase
         // advances by four hops' worth at the partial's frequency.
         const float* newest = partial.Row(partial.PointCount() - 1);

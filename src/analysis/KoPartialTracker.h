@@ -10,11 +10,32 @@
 // start partials; a track that misses too many frames ends with a
 // zero-amplitude point. Main thread only.
 
+// Points below which a track predicts its mean frequency; the newest
+// frequencies a prediction looks at; the highest prediction order.
+constexpr int kMeanBelowPoints = 7;
+constexpr int kMaxPredictionHistory = 40;
+constexpr int kMaxPredictionOrder = 12;
+
 // One live partial of the analysis.
 struct PartialTrack {
     Ko_Par* partial = nullptr;  // owned by the output set
     int firstFrame = 0;         // frame index of the birth
     int lastFrame = 0;          // frame index of the newest point that came from a peak
+    int points = 0;             // the partial's points the track has noted
+    // Frequencies (Hz) of the newest noted points, point k at
+    // k % kMaxPredictionHistory: what predictions read, kept beside the
+    // track so that predicting does not visit the partial's points.
+    float recentFrequencies[kMaxPredictionHistory] = {};
+
+    // Notes a point of this frequency just appended to the partial.
+    void Note(float frequency)
+    {
+        recentFrequencies[points % kMaxPredictionHistory] = frequency;
+        ++points;
+    }
+    // Notes the partial's points not noted yet: for code that fills a
+    // partial and then makes its track.
+    void NotePoints();
 };
 
 // One spectral peak of the current frame.
@@ -31,14 +52,8 @@ struct FreqComp {
     bool operator()(const MagPeak& peak, float frequency) const { return peak.frequency < frequency; }
 };
 
-// Points below which a track predicts its mean frequency; the newest
-// frequencies a prediction looks at; the highest prediction order.
-constexpr int kMeanBelowPoints = 7;
-constexpr int kMaxPredictionHistory = 40;
-constexpr int kMaxPredictionOrder = 12;
-
 // Predicted frequencies (Hz) of the k >= 1 frames after the track's newest
-// point into out[0..k-1]: the mean of the frequencies while the partial has
+// noted point into out[0..k-1]: the mean of the frequencies while the partial has
 // fewer than 7 points, otherwise Burg prediction of order min(n - 1, 12) over
 // the newest min(n, 40) frequencies. When the recent frequencies leave nothing
 // to predict (a Burg stage's denominator is 0, as for a constant frequency),

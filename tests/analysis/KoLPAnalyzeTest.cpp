@@ -87,6 +87,7 @@ struct TrackFixture {
             partial.AppendElem(point, 4);
         }
         track.partial = &partial;
+        track.NotePoints();
         track.lastFrame = int(frequencies.size()) - 1;
     }
 };

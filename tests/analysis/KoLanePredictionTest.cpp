@@ -53,6 +53,7 @@ Track MakeTrack(const std::vector<float>& frequencies)
         made.partial->AppendElem(point, 4);
     }
     made.track.partial = made.partial.get();
+    made.track.NotePoints();
     return made;
 }
 
