@@ -178,8 +178,13 @@ KoImportStatus KoImportPartialFile(const std::string& path, KoImportResult& resu
 KoImportStatus KoCompleteImport(KoImportResult& result)
 {
     Ko_ParSet& set = *result.set;
-    for (int32_t i = 0; i < set.PartialCount(); ++i)
-        set.Partial(i)->UpdateStats();
+    // The readers grow partials as they go; an open document keeps exactly
+    // its points.
+    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        Ko_Par& partial = *set.Partial(i);
+        partial.SetStorage(partial.PointCount());
+        partial.UpdateStats();
+    }
     set.minTimeSpan = SetMinTimeSpan(set);
     if (!set.TimeIndexFits()) {
         result = KoImportResult();
