@@ -129,26 +129,11 @@ bool Analyze(benchmark::State& state, const std::string& path, int times = 1)
     return true;
 }
 
-void BM_Analyze30s(benchmark::State& state)
-{
-    if (!Sounds().ok) {
-        state.SkipWithError("sox could not make the reference sounds");
-        return;
-    }
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
-        if (!Analyze(state, Sounds().dense30))
-            return;
-        gAnalysis30 = std::min(gAnalysis30, ThreadSeconds() - start);
-    }
-    state.counters["x_realtime"] = 30.0 / gAnalysis30;
-}
-BENCHMARK(BM_Analyze30s)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 double gAnalysisNoisy30 = std::numeric_limits<double>::infinity();
 double gAtsaNoisy30 = std::numeric_limits<double>::infinity();
 
-void BM_AnalyzeNoisy30s(benchmark::State& state)
+// One thread's CPU seconds analysing a 30 s sound; the best into `best`.
+void AnalyzeOnOneThread(benchmark::State& state, const std::string& sound, double& best)
 {
     if (!Sounds().ok) {
         state.SkipWithError("sox could not make the reference sounds");
@@ -156,11 +141,22 @@ void BM_AnalyzeNoisy30s(benchmark::State& state)
     }
     for (auto _ : state) {
         const double start = ThreadSeconds();
-        if (!Analyze(state, Sounds().noisy30))
+        if (!Analyze(state, sound))
             return;
-        gAnalysisNoisy30 = std::min(gAnalysisNoisy30, ThreadSeconds() - start);
+        best = std::min(best, ThreadSeconds() - start);
     }
-    state.counters["x_realtime"] = 30.0 / gAnalysisNoisy30;
+    state.counters["x_realtime"] = 30.0 / best;
+}
+
+void BM_Analyze30s(benchmark::State& state)
+{
+    AnalyzeOnOneThread(state, Sounds().dense30, gAnalysis30);
+}
+BENCHMARK(BM_Analyze30s)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AnalyzeNoisy30s(benchmark::State& state)
+{
+    AnalyzeOnOneThread(state, Sounds().noisy30, gAnalysisNoisy30);
 }
 BENCHMARK(BM_AnalyzeNoisy30s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
