@@ -57,14 +57,21 @@ KoEditResult DoneOr(bool done, const char* refusal)
     return done ? KoEditResult::Done() : KoEditResult::Refused(refusal);
 }
 
+// Reads the partial file at `path`; the error box's words when it cannot.
+std::string ImportRefusal(const std::string& path, KoImportResult& imported)
+{
+    const KoImportStatus status = KoImportPartialFile(path, imported);
+    if (status == KoImportStatus::kImported && imported.set)
+        return {};
+    const auto [caption, message] = KoImportErrorText(status, path);
+    return caption + " " + message;
+}
+
 KoEditResult Insert(KoEditStepContext& context, const KoEditStepArguments& arguments)
 {
     KoImportResult clip;
-    const KoImportStatus status = KoImportPartialFile(arguments[0], clip);
-    if (status != KoImportStatus::kImported || !clip.set) {
-        const auto [caption, message] = KoImportErrorText(status, arguments[0]);
-        return KoEditResult::Refused(caption + " " + message);
-    }
+    if (const std::string refusal = ImportRefusal(arguments[0], clip); !refusal.empty())
+        return KoEditResult::Refused(refusal);
     return KoInsertPartials(context.set, context.undo, *clip.set, Number(arguments, 1));
 }
 
@@ -130,11 +137,8 @@ KoEditResult ApplyEnvelope(KoEditStepContext& context, const KoEditStepArguments
 KoEditResult Morph(KoEditStepContext& context, const KoEditStepArguments& arguments)
 {
     KoImportResult other;
-    const KoImportStatus status = KoImportPartialFile(arguments[0], other);
-    if (status != KoImportStatus::kImported || !other.set) {
-        const auto [caption, message] = KoImportErrorText(status, arguments[0]);
-        return KoEditResult::Refused(caption + " " + message);
-    }
+    if (const std::string refusal = ImportRefusal(arguments[0], other); !refusal.empty())
+        return KoEditResult::Refused(refusal);
     KoMorphSettings settings;
     settings.startPercent = Number(arguments, 1);
     settings.endPercent = Number(arguments, 2);
