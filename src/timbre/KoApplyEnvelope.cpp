@@ -14,18 +14,25 @@ namespace {
 // partial whose times only grow: the frame cursor only moves forward.
 class EnvelopeLookup {
 public:
+    // Levels are looked up as log2 of the amplitude, as the breakpoints are
+    // moved: float log2 and exp2 per breakpoint instead of dB in double.
     explicit EnvelopeLookup(const KoSpectralEnvelope& envelope) : mEnvelope(envelope)
     {
         mLogHz.reserve(envelope.knotHz.size());
         for (float hz : envelope.knotHz)
             mLogHz.push_back(std::log2(hz));
+        mLog2Amplitude.reserve(envelope.knotDb.size());
+        for (float db : envelope.knotDb)
+            mLog2Amplitude.push_back(db * kLog2PerDb);
     }
+
+    static constexpr float kLog2PerDb = 0.16609640474f;  // log2(10) / 20
 
     // The next lookup starts a new partial: its frame is searched for, the
     // following ones are walked to.
     void Rewind() { mSearch = true; }
 
-    float DbAt(float time, float logHz)
+    float Log2AmplitudeAt(float time, float logHz)
     {
         const std::vector<float>& times = mEnvelope.frameTimes;
         if (mSearch || (mNext > 0 && time < times[mNext - 1])) {
@@ -49,7 +56,7 @@ private:
     {
         const float* first = mLogHz.data() + mEnvelope.frameStarts[frame];
         const float* end = mLogHz.data() + mEnvelope.frameStarts[frame + 1];
-        const float* db = mEnvelope.knotDb.data() + mEnvelope.frameStarts[frame];
+        const float* db = mLog2Amplitude.data() + mEnvelope.frameStarts[frame];
         const float* upper = std::upper_bound(first, end, logHz);
         if (upper == first)
             return db[0];
@@ -62,9 +69,13 @@ private:
 
     const KoSpectralEnvelope& mEnvelope;
     std::vector<float> mLogHz;
+    std::vector<float> mLog2Amplitude;
     size_t mNext = 0;  // the first frame after the last lookup's time
     bool mSearch = true;
 };
+
+// KoSpectralEnvelope::kFloorDb as log2 of an amplitude.
+const float kFloorLog2 = KoSpectralEnvelope::kFloorDb * EnvelopeLookup::kLog2PerDb;
 
 }
 
@@ -115,12 +126,13 @@ KoEditResult KoApplySpectralEnvelope(Ko_ParSet& set, KoUndoManager& undo, const 
                     if (!(amplitude > 0) || !(point[kParFrequency] > 0))
                         continue;
                     const float time = float(e0 + (double(point[kParTime]) - s0) * slope);
-                    const float db = KoAmplitudeDb(amplitude);
-                    const float target = lookup.DbAt(time, std::log2(point[kParFrequency]));
-                    const float moved = std::min(std::exp2((db + mix * (target - db)) * 0.16609640474f),
-                                                 KoEdit::kKoMaxAmplitude);
-                    energyBefore += double(amplitude) * amplitude;
-                    energyAfter += double(moved) * moved;
+                    const float level = std::max(std::log2(amplitude), kFloorLog2);
+                    const float target = lookup.Log2AmplitudeAt(time, std::log2(point[kParFrequency]));
+                    const float moved = std::min(std::exp2(level + mix * (target - level)), KoEdit::kKoMaxAmplitude);
+                    if (keep == KoKeepLoudness::kYes) {
+                        energyBefore += double(amplitude) * amplitude;
+                        energyAfter += double(moved) * moved;
+                    }
                     point[kParAmplitude] = moved;
                 }
             };
