@@ -22,23 +22,23 @@
 
 namespace {
 
-// What each dialog held last, for every document for the whole run.
-KoExtractEnvelopeAnswers& RememberedExtract()
+// What a dialog held last, for every document for the whole run.
+template <typename Answers>
+Answers& Remembered()
 {
-    static KoExtractEnvelopeAnswers answers;
+    static Answers answers;
     return answers;
 }
 
-KoApplyEnvelopeAnswers& RememberedApply()
+// Shows the dialog made from (parent, answers, extra) and keeps what it held,
+// also after Cancel. The button that ended it.
+template <typename Dialog, typename Answers, typename Extra>
+int Ask(wxWindow* parent, Answers& answers, const Extra& extra)
 {
-    static KoApplyEnvelopeAnswers answers;
-    return answers;
-}
-
-KoMorphAnswers& RememberedMorph()
-{
-    static KoMorphAnswers answers;
-    return answers;
+    Dialog dialog(parent, answers, extra);
+    const int button = dialog.ShowModal();
+    answers = dialog.Answers();
+    return button;
 }
 
 constexpr const char* kEnvelopeWildcard = "Spectral envelopes (*.txt)|*.txt|All files (*)|*";
@@ -80,13 +80,8 @@ void KoDocument::OnExtractEnvelope(wxCommandEvent&)
 {
     if (!mPartials || mPartials->PartialCount() == 0)
         return;
-    KoExtractEnvelopeAnswers& answers = RememberedExtract();
-    int button = kButtonCancel;
-    {
-        KoExtractEnvelopeDialog dialog(this, answers, CheckSelection() != nullptr);
-        button = dialog.ShowModal();
-        answers = dialog.Answers();
-    }
+    KoExtractEnvelopeAnswers& answers = Remembered<KoExtractEnvelopeAnswers>();
+    const int button = Ask<KoExtractEnvelopeDialog>(this, answers, CheckSelection() != nullptr);
     if (button == kButtonLoadEnvelope) {
         LoadSpectralEnvelope();
         return;
@@ -123,14 +118,9 @@ void KoDocument::OnApplyEnvelope(wxCommandEvent&)
                   "The current envelope, %zu frames from %.3f s to %.3f s, stretched onto the %s time span.",
                   envelope->FrameCount(), double(envelope->StartTime()), double(envelope->EndTime()),
                   CheckSelection() ? "selection's" : "partials'");
-    KoApplyEnvelopeAnswers& answers = RememberedApply();
-    {
-        KoApplyEnvelopeDialog dialog(this, answers, text);
-        const bool ok = dialog.ShowModal() == kButtonOK;
-        answers = dialog.Answers();
-        if (!ok)
-            return;
-    }
+    KoApplyEnvelopeAnswers& answers = Remembered<KoApplyEnvelopeAnswers>();
+    if (Ask<KoApplyEnvelopeDialog>(this, answers, std::string(text)) != kButtonOK)
+        return;
     const std::optional<double> mix = KoParseFiniteNumber(answers.mixPercent);
     const KoKeepLoudness keep = answers.keepLoudness ? KoKeepLoudness::kYes : KoKeepLoudness::kNo;
     RunSetCommand([&] {
@@ -158,14 +148,9 @@ void KoDocument::OnMorph(wxCommandEvent&)
     std::vector<std::string> titles;
     for (KoDocument* document : partners)
         titles.push_back(KoStd(document->GetTitle()));
-    KoMorphAnswers& answers = RememberedMorph();
-    {
-        KoMorphDialog dialog(this, answers, titles);
-        const bool ok = dialog.ShowModal() == kButtonOK;
-        answers = dialog.Answers();
-        if (!ok)
-            return;
-    }
+    KoMorphAnswers& answers = Remembered<KoMorphAnswers>();
+    if (Ask<KoMorphDialog>(this, answers, titles) != kButtonOK)
+        return;
     const std::optional<double> start = KoParseFiniteNumber(answers.startPercent);
     const std::optional<double> end = KoParseFiniteNumber(answers.endPercent);
     const std::optional<double> tolerance = KoParseFiniteNumber(answers.toleranceCents);

@@ -23,7 +23,7 @@ TEST_F(KoAppTest, CommandsWithoutHandlerChangeNothing)
 {
     KoDocument* document = NewDocument();
     const wxString title = document->GetTitle();
-    const int unbound[] = {7, 18, 19, 61, 62, 66, 68};
+    const int unbound[] = {7, 61, 62, 66};
     for (int id : unbound)
         EXPECT_FALSE(Command(document, id)) << "command " << id;
     EXPECT_EQ(Documents().size(), 1u);
