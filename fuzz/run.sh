@@ -2,16 +2,17 @@
 # Builds the fuzz targets (clang, libFuzzer, ASan + UBSan) and runs each one
 # for SECONDS (default 600), one after the other, on one core.
 #   fuzz/run.sh [SECONDS] [TARGET...]      targets: sdif text_frame om_text
-#                                          coll_text ats sndan_mq sndan_an
+#                                          coll_text ats sndan_mq sndan_an envelope
 # New inputs go to fuzz/work/<target>/corpus, crashes to
 # fuzz/work/<target>/crashes (both git-ignored); the committed seeds in
 # fuzz/corpus/<target> are read, never written. Copy a crash input into
-# fuzz/regressions/<target>/ once it is fixed: the formats tests replay them.
+# fuzz/regressions/<target>/ once it is fixed: the formats tests (the timbre
+# tests for envelope) replay them.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-targets=${*:-"sdif text_frame om_text coll_text ats sndan_mq sndan_an"}
+targets=${*:-"sdif text_frame om_text coll_text ats sndan_mq sndan_an envelope"}
 build="$root/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -8,6 +8,9 @@
 #include "model/KoParSetAmountEdits.h"
 #include "model/KoParSetClipboard.h"
 #include "model/KoParSetEdit.h"
+#include "timbre/KoApplyEnvelope.h"
+#include "timbre/KoEnvelopeFile.h"
+#include "timbre/KoMorph.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -54,14 +57,21 @@ KoEditResult DoneOr(bool done, const char* refusal)
     return done ? KoEditResult::Done() : KoEditResult::Refused(refusal);
 }
 
+// Reads the partial file at `path`; the error box's words when it cannot.
+std::string ImportRefusal(const std::string& path, KoImportResult& imported)
+{
+    const KoImportStatus status = KoImportPartialFile(path, imported);
+    if (status == KoImportStatus::kImported && imported.set)
+        return {};
+    const auto [caption, message] = KoImportErrorText(status, path);
+    return caption + " " + message;
+}
+
 KoEditResult Insert(KoEditStepContext& context, const KoEditStepArguments& arguments)
 {
     KoImportResult clip;
-    const KoImportStatus status = KoImportPartialFile(arguments[0], clip);
-    if (status != KoImportStatus::kImported || !clip.set) {
-        const auto [caption, message] = KoImportErrorText(status, arguments[0]);
-        return KoEditResult::Refused(caption + " " + message);
-    }
+    if (const std::string refusal = ImportRefusal(arguments[0], clip); !refusal.empty())
+        return KoEditResult::Refused(refusal);
     return KoInsertPartials(context.set, context.undo, *clip.set, Number(arguments, 1));
 }
 
@@ -105,9 +115,44 @@ KoEditResult SelectByRule(KoEditStepContext& context, const KoEditStepArguments&
     return KoSelectByRule(context.set, context.undo, *rule.value, SelectionMode(context));
 }
 
+// The spectral envelope and morph steps.
+KoEditResult ExtractEnvelope(KoEditStepContext& context, const KoEditStepArguments& arguments)
+{
+    const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(context.set);
+    if (envelope.Empty())
+        return KoEditResult::Refused("There are no partials to measure.");
+    if (!KoWriteSpectralEnvelope(arguments[0], envelope))
+        return KoEditResult::Refused("The envelope could not be written to " + arguments[0] + ".");
+    return KoEditResult::Done();
+}
+
+KoEditResult ApplyEnvelope(KoEditStepContext& context, const KoEditStepArguments& arguments)
+{
+    KoSpectralEnvelope envelope;
+    if (!KoReadSpectralEnvelope(arguments[0], envelope))
+        return KoEditResult::Refused(arguments[0] + " is not a spectral envelope file.");
+    return KoApplySpectralEnvelope(context.set, context.undo, envelope, Number(arguments, 1), KoKeepLoudness::kNo);
+}
+
+KoEditResult Morph(KoEditStepContext& context, const KoEditStepArguments& arguments)
+{
+    KoImportResult other;
+    if (const std::string refusal = ImportRefusal(arguments[0], other); !refusal.empty())
+        return KoEditResult::Refused(refusal);
+    KoMorphSettings settings;
+    settings.startPercent = Number(arguments, 1);
+    settings.endPercent = Number(arguments, 2);
+    settings.match.f0Hop = context.f0Hop;
+    KoMorphResult result = KoMorph(context.set, *other.set, settings);
+    if (!result.set)
+        return KoEditResult::Refused(result.reason);
+    KoReplacePartials(context.set, *result.set);
+    return KoEditResult::Done();
+}
+
 bool IsWordArgument(const std::string& name)
 {
-    return name == "FILE" || name == "SPEC" || name == "RULE" || name == "RATIOS";
+    return name == "FILE" || name == "SPEC" || name == "RULE" || name == "RATIOS" || name == "OTHER";
 }
 
 using Args = const KoEditStepArguments&;
@@ -168,6 +213,18 @@ const std::vector<KoEditStep> kSteps = {
      "Generate Partials...: new partials at RATIOS (2-4 or 0.5,2,3.01) of the selected partials' frequencies, "
      "ROLLOFF dB quieter per octave of the ratio (needs a selection)",
      false, [](Context c, Args a) { return KoGenerateAtRolloff(c.set, c.undo, a[0], Number(a, 1)); }},
+    {"envelope-extract", "FILE",
+     "Extract Spectral Envelope...: write the envelope of the selection, or of every partial, to FILE (the set is "
+     "unchanged)",
+     false, ExtractEnvelope},
+    {"envelope-apply", "FILE MIX",
+     "Apply Spectral Envelope...: move the levels MIX % towards the envelope of FILE, stretched onto the "
+     "selection's time span",
+     false, ApplyEnvelope},
+    {"morph", "OTHER START END",
+     "Morph...: replace the set by its morph towards the partial file OTHER, the amount going from START to END % "
+     "across the selection's time span (or both sets')",
+     false, Morph},
 };
 
 std::vector<std::string> Words(const char* text)

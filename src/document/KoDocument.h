@@ -260,6 +260,14 @@ public:
     void OnFrequencySmooth(wxCommandEvent& event);
     void OnFlattenAmplitude(wxCommandEvent& event);
     void OnGeneratePartials(wxCommandEvent& event);
+    // The timbre commands (KoDocumentTimbre.cpp): Extract and Apply Spectral
+    // Envelope work with the process's current envelope; Morph makes a new
+    // document from this one and another open one with partials.
+    void OnExtractEnvelope(wxCommandEvent& event);
+    void OnApplyEnvelope(wxCommandEvent& event);
+    void OnMorph(wxCommandEvent& event);
+    void LoadSpectralEnvelope();
+    std::vector<KoDocument*> MorphPartners() const;
     // Select Harmonics... and Select By Rule...: selection-only commands with
     // their dialogs (KoSelectionDialogs.h), one undo step each.
     void OnSelectHarmonics(wxCommandEvent& event);

@@ -14,6 +14,7 @@
 #include "model/KoEditLimits.h"
 #include "model/KoParSetEdit.h"
 #include "synth/SynthModel.h"
+#include "timbre/KoSpectralEnvelope.h"
 #include "view/KoView.h"
 
 #include <wx/menu.h>
@@ -53,6 +54,8 @@ void KoDocument::OnUpdateUI(wxUpdateUIEvent& event)
     state.redoAvailable = mUndoManager && mUndoManager->RedoAvailable();
     state.clipboardHasParset = KoClipboardOffer::OffersParSet();
     state.dragging = mView && mView->IsDragging();
+    state.envelope = KoCurrentSpectralEnvelope() != nullptr;
+    state.otherDocuments = !MorphPartners().empty();
     switch (KoCommandEnabling(event.GetId(), state)) {
     case KoEnabling::kEnable:
         event.Enable(true);

@@ -59,7 +59,7 @@ bool KoRefusedDuringDrag(int command)
     KoCommandState everything;
     everything.partials = everything.selection = everything.documents = everything.dirty = true;
     everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
-    everything.clipboardHasParset = true;
+    everything.clipboardHasParset = everything.envelope = everything.otherDocuments = true;
     return KoCommandEnabling(command, everything) == KoEnabling::kEnable;
 }
 
@@ -125,16 +125,18 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdSelectHarmonics:
     case kCmdSelectByRule:
     case kCmdShowFundamental:
+    case kCmdExtractEnvelope:
         return when(state.partials);
+    case kCmdApplyEnvelope:
+        return when(state.partials && state.envelope);
+    case kCmdMorph:
+        return when(state.partials && state.otherDocuments);
     case kCmdAnalyze:
         return KoEnabling::kEnable;
     // No behaviour yet: offered disabled rather than enabled and silent.
-    case kCmdExtractEnvelope:
-    case kCmdMorph:
     case kCmdTimeWarp:
     case kCmdFrequencyWarp:
     case kCmdFrequencyModulate:
-    case kCmdApplyEnvelope:
         return KoEnabling::kDisable;
     default:
         return KoEnabling::kLeave;

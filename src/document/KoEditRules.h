@@ -53,6 +53,8 @@ struct KoCommandState {
     bool redoAvailable = false;
     bool clipboardHasParset = false;  // the cached answer, not a fresh query
     bool dragging = false;            // a mouse drag is in progress in the document's view
+    bool envelope = false;            // the process has a current spectral envelope
+    bool otherDocuments = false;      // another open document has partials
 };
 
 enum class KoEnabling { kEnable, kDisable, kLeave };

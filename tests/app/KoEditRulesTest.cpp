@@ -133,14 +133,17 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
         {{kCmdPaste, kCmdInsert}, {&KoCommandState::documents, &KoCommandState::clipboardHasParset}},
         {{kCmdSelectAll, kCmdSynthWithPhase, kCmdSynthFile, kCmdSynthRealtime, kCmdTranspose, kCmdChangeAmplitude,
           kCmdTimeStretch, kCmdTimeOffset, kCmdFrequencyShift, kCmdSynthNewFile, kCmdSplit, kCmdTimeReverse,
-          kCmdFrequencySmooth, kCmdFlattenAmplitude},
+          kCmdFrequencySmooth, kCmdFlattenAmplitude, kCmdExtractEnvelope},
          {&KoCommandState::partials}},
+        {{kCmdApplyEnvelope}, {&KoCommandState::partials, &KoCommandState::envelope}},
+        {{kCmdMorph}, {&KoCommandState::partials, &KoCommandState::otherDocuments}},
         {{kCmdAnalyze, kCmdShowInfo}, {}},
     };
     const std::vector<Condition> all = {&KoCommandState::partials,      &KoCommandState::selection,
                                         &KoCommandState::documents,     &KoCommandState::dirty,
                                         &KoCommandState::hasSavePath,   &KoCommandState::undoAvailable,
-                                        &KoCommandState::redoAvailable, &KoCommandState::clipboardHasParset};
+                                        &KoCommandState::redoAvailable, &KoCommandState::clipboardHasParset,
+                                        &KoCommandState::envelope,      &KoCommandState::otherDocuments};
     KoCommandState everything;
     for (Condition c : all)
         everything.*c = true;
@@ -171,8 +174,7 @@ TEST(KoCommandEnabling, CommandsWithoutBehaviourAreDisabledAndOthersLeftAlone)
     everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
     everything.clipboardHasParset = true;
     for (int command :
-         {kCmdExtractEnvelope, kCmdMorph, kCmdTimeWarp, kCmdFrequencyWarp,
-          kCmdFrequencyModulate, kCmdApplyEnvelope})
+         {kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencyModulate})
         EXPECT_EQ(KoCommandEnabling(command, everything), KoEnabling::kDisable) << command;
     for (int command : {int(kCmdOpen), int(kCmdNew), int(kCmdClose), int(kCmdExit), int(kCmdZoomIn),
                         int(kCmdSpeed1), int(kCmdSpeedOther), int(kCmdTransposition), int(kCmdShowTools), int(kCmdToolFirst), int(kCmdWindowFirst)})

@@ -17,6 +17,9 @@
 #include "model/KoGenerate.h"
 #include "model/KoParSetSelect.h"
 #include "model/KoUndoManager.h"
+#include "timbre/KoApplyEnvelope.h"
+#include "timbre/KoEnvelopeFile.h"
+#include "timbre/KoMorph.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +165,60 @@ TEST_F(KoCliEditTest, EachStepWritesWhatTheMenuCommandSaves)
         const std::vector<char> expected = AsTheDocument(c.commands);
         EXPECT_EQ(KoReadFileBytes(out), expected) << c.steps;
         EXPECT_NE(KoReadFileBytes(out), KoReadFileBytes(mTone)) << c.steps << " changed nothing";
+    }
+}
+
+// The envelope steps write and read the envelope file the dialogs save and
+// load; morph replaces the set by what Morph... puts in its new document.
+TEST_F(KoCliEditTest, EnvelopeAndMorphStepsDoWhatTheMenuCommandsDo)
+{
+    KoImportResult tone;
+    ASSERT_EQ(KoImportPartialFile(mTone, tone), KoImportStatus::kImported);
+    const float hop = float(1.0 / KoDefaultExportFrameRate(tone.table, tone.analysisRate));
+    const std::string envelope = dir.File("envelope.txt"), expectedEnvelope = dir.File("expected.txt");
+    const std::string out = dir.File("edited.sdif"), other = dir.File("other.sdif");
+    ASSERT_EQ(Run("-q edit " + Q(mTone) + " -o " + Q(other) + " transpose 7 amplitude -12").status, 0);
+
+    // Extracting leaves the set as it was.
+    CliRun run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " select-freq 200 500 envelope-extract " + Q(envelope));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(KoReadFileBytes(out), AsTheDocument([](Set, Undo) {}));
+    KoImportResult selected;
+    ASSERT_EQ(KoImportPartialFile(mTone, selected), KoImportStatus::kImported);
+    Region(*selected.set, -kInf, kInf, 200, 500);
+    ASSERT_TRUE(KoWriteSpectralEnvelope(expectedEnvelope, KoExtractSpectralEnvelope(*selected.set)));
+    EXPECT_EQ(KoReadFileText(envelope), KoReadFileText(expectedEnvelope));
+
+    ASSERT_EQ(Run("-q edit " + Q(other) + " -o " + Q(out) + " envelope-extract " + Q(envelope)).status, 0);
+    run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " select-freq 400 700 envelope-apply " + Q(envelope) + " 60");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(KoReadFileBytes(out), AsTheDocument([&](Set s, Undo u) {
+                  KoSpectralEnvelope read;
+                  ASSERT_TRUE(KoReadSpectralEnvelope(envelope, read));
+                  Region(s, -kInf, kInf, 400, 700);
+                  ASSERT_TRUE(KoApplySpectralEnvelope(s, u, read, 60, KoKeepLoudness::kNo));
+              }));
+
+    run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " morph " + Q(other) + " 0 100");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(KoReadFileBytes(out), AsTheDocument([&](Set s, Undo) {
+                  KoImportResult second;
+                  ASSERT_EQ(KoImportPartialFile(other, second), KoImportStatus::kImported);
+                  KoMorphSettings settings;
+                  settings.startPercent = 0;
+                  settings.endPercent = 100;
+                  settings.match.f0Hop = hop;
+                  KoMorphResult result = KoMorph(s, *second.set, settings);
+                  ASSERT_TRUE(result.set);
+                  KoReplacePartials(s, *result.set);
+              }));
+
+    for (const std::string& steps : {"envelope-apply " + Q(dir.File("none.txt")) + " 50",
+                                     "envelope-apply " + Q(envelope) + " 0", "morph " + Q(other) + " 0 150",
+                                     "morph " + Q(dir.File("none.sdif")) + " 0 100"}) {
+        run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " " + steps);
+        EXPECT_EQ(run.status, 1) << steps;
+        EXPECT_NE(run.err.find(" refused: "), std::string::npos) << steps << ": " << run.err;
     }
 }
 
