@@ -8,6 +8,7 @@
 #include "model/KoParSetAmountEdits.h"
 #include "model/KoParSetClipboard.h"
 #include "model/KoParSetEdit.h"
+#include "model/KoWarpCommands.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -105,9 +106,19 @@ KoEditResult SelectByRule(KoEditStepContext& context, const KoEditStepArguments&
     return KoSelectByRule(context.set, context.undo, *rule.value, SelectionMode(context));
 }
 
+// Time Warp and Frequency Warp through the pairs of one word.
+template <KoEditResult (*Warp)(Ko_ParSet&, KoUndoManager&, const KoPiecewiseMap&)>
+KoEditResult WarpStep(KoEditStepContext& context, const KoEditStepArguments& arguments, const char* unit)
+{
+    const KoParsedMap parsed = KoParsePiecewiseMap(arguments[0], unit);
+    if (!parsed.map)
+        return KoEditResult::Refused(parsed.reason);
+    return Warp(context.set, context.undo, *parsed.map);
+}
+
 bool IsWordArgument(const std::string& name)
 {
-    return name == "FILE" || name == "SPEC" || name == "RULE" || name == "RATIOS";
+    return name == "FILE" || name == "SPEC" || name == "RULE" || name == "RATIOS" || name == "PAIRS";
 }
 
 using Args = const KoEditStepArguments&;
@@ -168,6 +179,16 @@ const std::vector<KoEditStep> kSteps = {
      "Generate Partials...: new partials at RATIOS (2-4 or 0.5,2,3.01) of the selected partials' frequencies, "
      "ROLLOFF dB quieter per octave of the ratio (needs a selection)",
      false, [](Context c, Args a) { return KoGenerateAtRolloff(c.set, c.undo, a[0], Number(a, 1)); }},
+    {"time-warp", "PAIRS",
+     "Time Warp...: each time moves from old to new through PAIRS old:new,old:new,... (e.g. 0:0,1:2,3:3.5), "
+     "strictly increasing; the first and last slopes go on beyond them",
+     false, [](Context c, Args a) { return WarpStep<KoTimeWarp>(c, a, "s"); }},
+    {"freq-warp", "PAIRS", "Frequency Warp...: as time-warp, for frequencies in Hz (e.g. 0:0,1000:1000,4000:4400)",
+     false, [](Context c, Args a) { return WarpStep<KoFrequencyWarp>(c, a, "Hz"); }},
+    {"modulate", "RATE CENTS", "Frequency Modulate...: a sine vibrato of RATE Hz and CENTS cents either way", false,
+     [](Context c, Args a) {
+         return KoFrequencyModulate(c.set, c.undo, KoModulation{Number(a, 0), Number(a, 1)});
+     }},
 };
 
 std::vector<std::string> Words(const char* text)
