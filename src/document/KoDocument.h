@@ -20,6 +20,7 @@ struct KoAnalysisRequest;
 struct KoEditResult;
 struct KoKeyAction;
 class KoView;
+struct KoWarpKind;
 class RScrollBar;
 class RSashLayoutWindow;
 class wxBitmapButton;
@@ -260,6 +261,13 @@ public:
     void OnFrequencySmooth(wxCommandEvent& event);
     void OnFlattenAmplitude(wxCommandEvent& event);
     void OnGeneratePartials(wxCommandEvent& event);
+    // Time Warp..., Frequency Warp... and Frequency Modulate... with their
+    // dialogs (KoWarpDialogs.h): an entry the command would refuse keeps
+    // the dialog open with the reason.
+    void OnTimeWarp(wxCommandEvent& event);
+    void OnFrequencyWarp(wxCommandEvent& event);
+    void OnFrequencyModulate(wxCommandEvent& event);
+    void RunWarp(const KoWarpKind& kind);
     // Select Harmonics... and Select By Rule...: selection-only commands with
     // their dialogs (KoSelectionDialogs.h), one undo step each.
     void OnSelectHarmonics(wxCommandEvent& event);

@@ -122,6 +122,9 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdTimeReverse:
     case kCmdFrequencySmooth:
     case kCmdFlattenAmplitude:
+    case kCmdTimeWarp:
+    case kCmdFrequencyWarp:
+    case kCmdFrequencyModulate:
     case kCmdSelectHarmonics:
     case kCmdSelectByRule:
     case kCmdShowFundamental:
@@ -131,9 +134,6 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     // No behaviour yet: offered disabled rather than enabled and silent.
     case kCmdExtractEnvelope:
     case kCmdMorph:
-    case kCmdTimeWarp:
-    case kCmdFrequencyWarp:
-    case kCmdFrequencyModulate:
     case kCmdApplyEnvelope:
         return KoEnabling::kDisable;
     default:

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double kPointsPerPeriod = 8;
-constexpr int32_t kMaxWidth = 5;  // values per point: time, frequency, amplitude, phase, noise
 // The most breakpoints one modulation may add: about 800 MB of 4-value
 // points, so a high rate on a long set is refused instead of exhausting
 // memory.
@@ -106,84 +105,94 @@ class PartialModulator {
 public:
     PartialModulator(const Modulator& modulator, double maxStep) : mModulator(modulator), mMaxStep(maxStep) {}
 
-    void Modulate(Ko_Par& partial, bool all)
+    // `added`: the partial's AddedPoints. Without any, the points are
+    // changed where they are.
+    void Modulate(Ko_Par& partial, bool all, int64_t added)
     {
-        Densify(partial, all);
         const int32_t width = partial.dataTypeCount;
-        const size_t n = mRoles.size();
+        const int32_t count = partial.PointCount();
+        mTargeted.assign(size_t(count), Role::kKept);
+        ForEachRun(partial, all, [&](int32_t first, int32_t end) {
+            std::fill(mTargeted.begin() + first, mTargeted.begin() + end, Role::kModulated);
+        });
+        float* rows = partial.data;
+        const Role* roles = mTargeted.data();
+        size_t n = size_t(count);
+        if (added > 0) {
+            Densify(partial, added);
+            rows = mRows.data();
+            roles = mRoles.data();
+            n = mRoles.size();
+        }
+        const size_t w = size_t(width);
         for (size_t j = 0; j < n; ++j) {
-            float* point = &mRows[j * size_t(width)];
-            if (mRoles[j] != Role::kKept)
+            float* point = rows + j * w;
+            if (roles[j] != Role::kKept)
                 point[kParFrequency] *= mModulator.Factor(point[kParTime]);
         }
         if (width > kParPhase)
-            FollowPhases(width);
-        Install(partial, all);
+            FollowPhases(rows, roles, n, w);
+        if (added > 0)
+            Install(partial, all);
+        partial.UpdateFrequency();
     }
 
 private:
     // The partial's points with the added ones, into mRows and mRoles; the
     // new index of each old point into mNewIndex. Two targeted neighbours
     // always lie in one run: a selection's runs never touch.
-    void Densify(const Ko_Par& partial, bool all)
+    void Densify(const Ko_Par& partial, int64_t added)
     {
-        const int32_t width = partial.dataTypeCount;
+        const size_t w = size_t(partial.dataTypeCount);
         const int32_t count = partial.PointCount();
-        mTargeted.assign(size_t(count), false);
-        ForEachRun(partial, all, [&](int32_t first, int32_t end) {
-            std::fill(mTargeted.begin() + first, mTargeted.begin() + end, true);
-        });
-        mRows.clear();
-        mRoles.clear();
+        mRows.resize((size_t(count) + size_t(added)) * w);
+        mRoles.resize(size_t(count) + size_t(added));
         mNewIndex.resize(size_t(count));
+        size_t j = 0;  // rows written
         for (int32_t k = 0; k < count; ++k) {
             const float* point = partial.Row(k);
-            mNewIndex[size_t(k)] = int32_t(mRoles.size());
-            mRows.insert(mRows.end(), point, point + width);
-            mRoles.push_back(mTargeted[size_t(k)] ? Role::kModulated : Role::kKept);
-            if (k + 1 == count || !mTargeted[size_t(k)] || !mTargeted[size_t(k + 1)])
+            mNewIndex[size_t(k)] = int32_t(j);
+            std::copy(point, point + w, &mRows[j * w]);
+            mRoles[j++] = mTargeted[size_t(k)];
+            if (k + 1 == count || mTargeted[size_t(k)] == Role::kKept || mTargeted[size_t(k + 1)] == Role::kKept)
                 continue;
-            const int64_t added = PointsBetween(partial, k, mMaxStep);
+            const int64_t between = PointsBetween(partial, k, mMaxStep);
             const float* next = partial.Row(k + 1);
-            for (int64_t j = 1; j <= added; ++j) {
-                const double x = double(j) / double(added + 1);
-                float row[kMaxWidth];
-                for (int32_t v = 0; v < width; ++v)
+            for (int64_t i = 1; i <= between; ++i) {
+                const double x = double(i) / double(between + 1);
+                float* row = &mRows[j * w];
+                for (size_t v = 0; v < w; ++v)
                     row[v] = float(point[v] + (double(next[v]) - point[v]) * x);
                 // Near the latest times a float step is coarser than the
                 // spacing: a time that does not lie strictly between is left out.
-                const float lastTime = mRows[mRows.size() - size_t(width) + kParTime];
-                if (!(row[kParTime] > lastTime && row[kParTime] < next[kParTime]))
-                    continue;
-                mRows.insert(mRows.end(), row, row + width);
-                mRoles.push_back(Role::kAdded);
+                if (row[kParTime] > row[kParTime - ptrdiff_t(w)] && row[kParTime] < next[kParTime])
+                    mRoles[j++] = Role::kAdded;
             }
         }
+        mRows.resize(j * w);
+        mRoles.resize(j);
     }
 
     // Each modulated point's phase runs on from the point before along the
     // mean frequency; the kept points after it move by as much as the last
     // modulated point's phase moved.
-    void FollowPhases(int32_t width)
+    static void FollowPhases(float* rows, const Role* roles, size_t n, size_t w)
     {
         double offset = 0;
-        const size_t w = size_t(width);
-        for (size_t j = 0; j < mRoles.size(); ++j) {
-            float* point = &mRows[j * w];
-            if (mRoles[j] == Role::kKept) {
+        for (size_t j = 0; j < n; ++j) {
+            float* point = rows + j * w;
+            if (roles[j] == Role::kKept) {
                 if (offset != 0)
                     point[kParPhase] = KoWrapPhase(double(point[kParPhase]) + offset);
                 continue;
             }
-            if (j == 0) {
-                offset = 0;
+            if (j == 0)
                 continue;
-            }
             const float* previous = point - w;
             const double meanFrequency = 0.5 * (double(previous[kParFrequency]) + point[kParFrequency]);
             const float phase = KoWrapPhase(double(previous[kParPhase])
                                             + kKoTwoPi * meanFrequency * (double(point[kParTime]) - previous[kParTime]));
-            if (mRoles[j] == Role::kModulated)
+            if (roles[j] == Role::kModulated)
                 offset = double(phase) - point[kParPhase];
             point[kParPhase] = phase;
         }
@@ -191,29 +200,26 @@ private:
 
     void Install(Ko_Par& partial, bool all)
     {
-        const int32_t width = partial.dataTypeCount;
         const int32_t newCount = int32_t(mRoles.size());
-        if (newCount != partial.PointCount()) {
+        if (!all) {
             Ko_ParSelection selection;
             ForEachRun(partial, all, [&](int32_t first, int32_t end) {
                 selection.AddRange(uint32_t(mNewIndex[size_t(first)]), uint32_t(mNewIndex[size_t(end - 1)] + 1));
             });
-            float* block = partial.AllocNewStorage(newCount);
-            delete[] partial.data;
-            partial.data = block;
-            partial.elemCount = newCount;
-            if (!all)
-                partial.selection = std::move(selection);
+            partial.selection = std::move(selection);
         }
-        std::copy(mRows.begin(), mRows.begin() + ptrdiff_t(newCount) * width, partial.data);
-        partial.UpdateFrequency();
+        float* block = partial.AllocNewStorage(newCount);
+        std::copy(mRows.begin(), mRows.end(), block);
+        delete[] partial.data;
+        partial.data = block;
+        partial.elemCount = newCount;
     }
 
     const Modulator& mModulator;
     double mMaxStep;  // seconds
     std::vector<float> mRows;
-    std::vector<Role> mRoles;
-    std::vector<bool> mTargeted;  // per old point
+    std::vector<Role> mRoles;     // per new point
+    std::vector<Role> mTargeted;  // per old point: kModulated or kKept
     std::vector<int32_t> mNewIndex;
 };
 
@@ -248,14 +254,13 @@ KoEditResult KoFrequencyModulate(Ko_ParSet& set, KoUndoManager& undo, const KoMo
 
     const double maxStep = 1.0 / (kPointsPerPeriod * double(modulation.rateHz));
     int64_t added = 0;
+    std::vector<int64_t> addedTo(targets.size());
     bool fits = true;
     float highest = 0;
     double start = std::numeric_limits<double>::infinity();
-    for (const int32_t i : targets) {
-        const Ko_Par& partial = *set.Partial(i);
-        if (partial.dataTypeCount > kMaxWidth)
-            return KoEditResult::Refused("Frequency Modulate takes points of at most five values.");
-        const int64_t more = AddedPoints(partial, all, maxStep);
+    for (size_t t = 0; t < targets.size(); ++t) {
+        const Ko_Par& partial = *set.Partial(targets[t]);
+        const int64_t more = addedTo[t] = AddedPoints(partial, all, maxStep);
         fits = fits && more + partial.PointCount() <= std::numeric_limits<int32_t>::max();
         added += more;
         highest = std::max({highest, std::fabs(partial.minFreq), std::fabs(partial.maxFreq)});
@@ -277,8 +282,8 @@ KoEditResult KoFrequencyModulate(Ko_ParSet& set, KoUndoManager& undo, const KoMo
     {
         smLocker locker(set.accessLock);
         PartialModulator partialModulator(modulator, maxStep);
-        for (const int32_t i : targets)
-            partialModulator.Modulate(*set.Partial(i), all);
+        for (size_t t = 0; t < targets.size(); ++t)
+            partialModulator.Modulate(*set.Partial(targets[t]), all, addedTo[t]);
         set.UpdateTimeSet();
         if (!all)
             KoEdit::UpdateSelectionBounds(set);

@@ -133,7 +133,7 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
         {{kCmdPaste, kCmdInsert}, {&KoCommandState::documents, &KoCommandState::clipboardHasParset}},
         {{kCmdSelectAll, kCmdSynthWithPhase, kCmdSynthFile, kCmdSynthRealtime, kCmdTranspose, kCmdChangeAmplitude,
           kCmdTimeStretch, kCmdTimeOffset, kCmdFrequencyShift, kCmdSynthNewFile, kCmdSplit, kCmdTimeReverse,
-          kCmdFrequencySmooth, kCmdFlattenAmplitude},
+          kCmdFrequencySmooth, kCmdFlattenAmplitude, kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencyModulate},
          {&KoCommandState::partials}},
         {{kCmdAnalyze, kCmdShowInfo}, {}},
     };
@@ -171,8 +171,7 @@ TEST(KoCommandEnabling, CommandsWithoutBehaviourAreDisabledAndOthersLeftAlone)
     everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
     everything.clipboardHasParset = true;
     for (int command :
-         {kCmdExtractEnvelope, kCmdMorph, kCmdTimeWarp, kCmdFrequencyWarp,
-          kCmdFrequencyModulate, kCmdApplyEnvelope})
+         {kCmdExtractEnvelope, kCmdMorph, kCmdApplyEnvelope})
         EXPECT_EQ(KoCommandEnabling(command, everything), KoEnabling::kDisable) << command;
     for (int command : {int(kCmdOpen), int(kCmdNew), int(kCmdClose), int(kCmdExit), int(kCmdZoomIn),
                         int(kCmdSpeed1), int(kCmdSpeedOther), int(kCmdTransposition), int(kCmdShowTools), int(kCmdToolFirst), int(kCmdWindowFirst)})

@@ -254,11 +254,11 @@ TEST_F(KoMoreCommandsTest, EnabledByTheirNeighboursRules)
     KoDocument* document = DocumentWithPartials();
     const std::vector<int> onPartials = {kCmdSplit, kCmdTimeReverse, kCmdFrequencySmooth, kCmdFlattenAmplitude,
                                          kCmdSynthNewFile, kCmdSelectHarmonics, kCmdSelectByRule,
-                                         kCmdShowFundamental};
+                                         kCmdShowFundamental, kCmdTimeWarp, kCmdFrequencyWarp,
+                                         kCmdFrequencyModulate};
     const std::vector<int> onSelection = {kCmdJoin, kCmdFixSelectionGaps, kCmdGeneratePartials};
     const std::vector<int> always = {kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange, kCmdSetAmplitudeRange};
-    const std::vector<int> never = {kCmdExtractEnvelope, kCmdMorph, kCmdTimeWarp, kCmdFrequencyWarp,
-                                    kCmdFrequencyModulate, kCmdApplyEnvelope};
+    const std::vector<int> never = {kCmdExtractEnvelope, kCmdMorph, kCmdApplyEnvelope};
     const auto expect = [](KoDocument* d, const std::vector<int>& ids, bool enabled, const char* state) {
         d->DoEnableDisableUI();
         for (int id : ids)
