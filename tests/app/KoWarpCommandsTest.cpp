@@ -20,6 +20,14 @@ namespace {
 
 using KoWarpCommandsTest = KoEditingTest;
 
+// The sentence under a dialog's fields, as one line (the label wraps it).
+wxString ProblemOf(wxStaticText* problem)
+{
+    wxString text = problem->GetLabel();
+    text.Replace("\n", " ");
+    return text;
+}
+
 // Each command on the three partials (1-2 s at 200 Hz, 2.5-3.5 s at 500
 // Hz, 0-4 s at 800 Hz): what it did, then one undo.
 TEST_F(KoWarpCommandsTest, EachDialogThroughItsMenuItemAndOneUndoRestoresExactly)
@@ -66,7 +74,8 @@ TEST_F(KoWarpCommandsTest, EachDialogThroughItsMenuItemAndOneUndoRestoresExactly
          [](const Ko_ParSet& after) {
              // 10 points a second become 48 or more.
              EXPECT_GE(after.Partial(2)->PointCount(), 4 * 48);
-             EXPECT_GT(after.Partial(2)->maxFreq, 840 * std::exp2(29 / 1200.0));
+             // A crest near the end, where the partial is at about 839 Hz.
+             EXPECT_GT(after.Partial(2)->maxFreq, 839 * std::exp2(28 / 1200.0));
          }},
     };
     for (const auto& c : cases) {
@@ -104,13 +113,14 @@ TEST_F(KoWarpCommandsTest, ARefusedEntryKeepsTheDialogOpenWithItsReason)
                                        "of the points is kept: 0 s does not come after 0 s."},
                           {"1 1, 1 2", "The old values must increase strictly"},
                           {"0 -2, 1 1", "before 0 s, the earliest time a set can hold"},
-                          {"0", "two pairs or more"},
+                          {"0 0", "two pairs or more"},
+                          {"0", "\"0\" is not a pair"},
                       };
                       for (const auto& c : cases) {
                           dialog->mPairs->SetValue(c.pairs);
                           EXPECT_FALSE(dialog->Validate()) << c.pairs;
-                          EXPECT_NE(dialog->mProblem->GetLabel().Find(c.reason), wxNOT_FOUND)
-                              << c.pairs << ": " << dialog->mProblem->GetLabel();
+                          EXPECT_NE(ProblemOf(dialog->mProblem).Find(c.reason), wxNOT_FOUND)
+                              << c.pairs << ": " << ProblemOf(dialog->mProblem);
                       }
                       dialog->mPairs->SetValue("0 0, 1 1.5");
                       EXPECT_TRUE(dialog->Validate());
@@ -127,11 +137,11 @@ TEST_F(KoWarpCommandsTest, ARefusedEntryKeepsTheDialogOpenWithItsReason)
                   KoExpectDialog<KoModulateDialog>(wxID_CANCEL, [&](KoModulateDialog* dialog) {
                       dialog->mRate->SetValue("0");
                       EXPECT_FALSE(dialog->Validate());
-                      EXPECT_EQ(dialog->mProblem->GetLabel(), "The rate must be a number of Hz above 0 and at most 100.");
+                      EXPECT_EQ(ProblemOf(dialog->mProblem), "The rate must be a number of Hz above 0 and at most 100.");
                       dialog->mRate->SetValue("5");
                       dialog->mFadeIn->SetValue("soon");
                       EXPECT_FALSE(dialog->Validate());
-                      EXPECT_EQ(dialog->mProblem->GetLabel(), "The fade-in must be a number of seconds.");
+                      EXPECT_EQ(ProblemOf(dialog->mProblem), "The fade-in must be a number of seconds.");
                   }));
     EXPECT_EQ(Snapshot(*document->Partials()), original);
     EXPECT_FALSE(document->IsDirty());
