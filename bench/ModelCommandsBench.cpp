@@ -3,6 +3,7 @@
 
 #include "model/KoParSetCommands.h"
 #include "model/KoUndoManager.h"
+#include "model/KoWarpCommands.h"
 #include "model/Ko_ParSet.h"
 
 #include <benchmark/benchmark.h>
@@ -114,6 +115,31 @@ void BM_FlattenAmplitude(benchmark::State& state)
                [](Ko_ParSet& set, KoUndoManager& undo) { return KoFlattenAmplitude(set, undo, std::nullopt); });
 }
 
+void BM_TimeWarp(benchmark::State& state)
+{
+    const KoPiecewiseMap map = *KoParsePiecewiseMap("0 0, 30 20, 60 70, 120 130", "s").map;
+    RunCommand(state, Dense(), [&](Ko_ParSet& set, KoUndoManager& undo) { return KoTimeWarp(set, undo, map); });
+}
+void BM_FrequencyWarp(benchmark::State& state)
+{
+    const KoPiecewiseMap map = *KoParsePiecewiseMap("0 0, 1000 1000, 4000 4400, 12000 13000", "Hz").map;
+    RunCommand(state, Dense(), [&](Ko_ParSet& set, KoUndoManager& undo) { return KoFrequencyWarp(set, undo, map); });
+}
+// A 5 Hz vibrato: the document's points (2.9 ms apart) already carry it.
+void BM_Modulate5Hz(benchmark::State& state)
+{
+    RunCommand(state, Dense(),
+               [](Ko_ParSet& set, KoUndoManager& undo) { return KoFrequencyModulate(set, undo, KoModulation{5, 50}); });
+}
+// 50 Hz wants a point every 2.5 ms: one more between every two, so the
+// document doubles.
+void BM_Modulate50HzAddingPoints(benchmark::State& state)
+{
+    RunCommand(state, Dense(), [](Ko_ParSet& set, KoUndoManager& undo) {
+        return KoFrequencyModulate(set, undo, KoModulation{50, 50, KoModulationShape::kRandom});
+    });
+}
+
 // The floor: the undo recording every in-place command of the whole
 // selected set needs, and nothing else.
 void BM_RecordWholeSelectionTwice(benchmark::State& state)
@@ -140,6 +166,10 @@ BENCHMARK(BM_Insert)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_TimeReverse)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_FrequencySmooth)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_FlattenAmplitude)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_TimeWarp)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_FrequencyWarp)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_Modulate5Hz)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_Modulate50HzAddingPoints)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_RecordWholeSelectionTwice)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 KO_BENCH_TIME_GOAL("Split at the middle of 300k partials / 5M breakpoints, all selected, over 1 s (goal < 1)",
@@ -152,6 +182,11 @@ KO_BENCH_TIME_GOAL("Insert of 1000 partials at the middle, over 1 s (goal < 1)",
 KO_BENCH_TIME_GOAL("Time Reverse, over 1 s (goal < 1)", KO_RUN_NAME(BM_TimeReverse), 1);
 KO_BENCH_TIME_GOAL("Frequency Smooth 50 ms, over 1 s (goal < 1)", KO_RUN_NAME(BM_FrequencySmooth), 1);
 KO_BENCH_TIME_GOAL("Flatten Amplitude to each mean, over 1 s (goal < 1)", KO_RUN_NAME(BM_FlattenAmplitude), 1);
+KO_BENCH_TIME_GOAL("Time Warp through four pairs, over 1 s (goal < 1)", KO_RUN_NAME(BM_TimeWarp), 1);
+KO_BENCH_TIME_GOAL("Frequency Warp through four pairs, over 1 s (goal < 1)", KO_RUN_NAME(BM_FrequencyWarp), 1);
+KO_BENCH_TIME_GOAL("Frequency Modulate 5 Hz 50 cents, over 1 s (goal < 1)", KO_RUN_NAME(BM_Modulate5Hz), 1);
+KO_BENCH_TIME_GOAL("Frequency Modulate 50 Hz random, adding a breakpoint between every two, over 1 s (goal < 1)",
+                   KO_RUN_NAME(BM_Modulate50HzAddingPoints), 1);
 KO_BENCH_RATIO("Time Reverse over its undo recording alone (goal <= 1.5)", KO_RUN_NAME(BM_TimeReverse),
                KO_RUN_NAME(BM_RecordWholeSelectionTwice));
 

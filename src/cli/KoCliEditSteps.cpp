@@ -11,6 +11,7 @@
 #include "timbre/KoApplyEnvelope.h"
 #include "timbre/KoEnvelopeFile.h"
 #include "timbre/KoMorph.h"
+#include "model/KoWarpCommands.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -148,11 +149,20 @@ KoEditResult Morph(KoEditStepContext& context, const KoEditStepArguments& argume
         return KoEditResult::Refused(result.reason);
     KoReplacePartials(context.set, *result.set);
     return KoEditResult::Done();
+// Time Warp and Frequency Warp through the pairs of one word.
+template <KoEditResult (*Warp)(Ko_ParSet&, KoUndoManager&, const KoPiecewiseMap&)>
+KoEditResult WarpStep(KoEditStepContext& context, const KoEditStepArguments& arguments, const char* unit)
+{
+    const KoParsedMap parsed = KoParsePiecewiseMap(arguments[0], unit);
+    if (!parsed.map)
+        return KoEditResult::Refused(parsed.reason);
+    return Warp(context.set, context.undo, *parsed.map);
 }
 
 bool IsWordArgument(const std::string& name)
 {
-    return name == "FILE" || name == "SPEC" || name == "RULE" || name == "RATIOS" || name == "OTHER";
+    return name == "FILE" || name == "SPEC" || name == "RULE" || name == "RATIOS" || name == "OTHER" ||
+           name == "PAIRS";
 }
 
 using Args = const KoEditStepArguments&;
@@ -225,6 +235,16 @@ const std::vector<KoEditStep> kSteps = {
      "Morph...: replace the set by its morph towards the partial file OTHER, the amount going from START to END % "
      "across the selection's time span (or both sets')",
      false, Morph},
+    {"time-warp", "PAIRS",
+     "Time Warp...: each time moves from old to new through PAIRS old:new,old:new,... (e.g. 0:0,1:2,3:3.5), "
+     "strictly increasing; the first and last slopes go on beyond them",
+     false, [](Context c, Args a) { return WarpStep<KoTimeWarp>(c, a, "s"); }},
+    {"freq-warp", "PAIRS", "Frequency Warp...: as time-warp, for frequencies in Hz (e.g. 0:0,1000:1000,4000:4400)",
+     false, [](Context c, Args a) { return WarpStep<KoFrequencyWarp>(c, a, "Hz"); }},
+    {"modulate", "RATE CENTS", "Frequency Modulate...: a sine vibrato of RATE Hz and CENTS cents either way", false,
+     [](Context c, Args a) {
+         return KoFrequencyModulate(c.set, c.undo, KoModulation{Number(a, 0), Number(a, 1)});
+     }},
 };
 
 std::vector<std::string> Words(const char* text)

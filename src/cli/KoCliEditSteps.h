@@ -32,7 +32,7 @@ using KoEditStepArguments = std::vector<std::string>;
 struct KoEditStep {
     const char* name;
     // The arguments' names, separated by spaces. FILE is a path and SPEC,
-    // RULE and RATIOS one word the step reads itself; a name with "|" takes
+    // RULE, RATIOS and PAIRS one word the step reads itself; a name with "|" takes
     // a number or one of the words after the first alternative (DB|mean);
     // every other name takes a finite number.
     const char* arguments;

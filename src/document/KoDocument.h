@@ -20,6 +20,7 @@ struct KoAnalysisRequest;
 struct KoEditResult;
 struct KoKeyAction;
 class KoView;
+struct KoWarpKind;
 class RScrollBar;
 class RSashLayoutWindow;
 class wxBitmapButton;
@@ -268,6 +269,13 @@ public:
     void OnMorph(wxCommandEvent& event);
     void LoadSpectralEnvelope();
     std::vector<KoDocument*> MorphPartners() const;
+    // Time Warp..., Frequency Warp... and Frequency Modulate... with their
+    // dialogs (KoWarpDialogs.h): an entry the command would refuse keeps
+    // the dialog open with the reason.
+    void OnTimeWarp(wxCommandEvent& event);
+    void OnFrequencyWarp(wxCommandEvent& event);
+    void OnFrequencyModulate(wxCommandEvent& event);
+    void RunWarp(const KoWarpKind& kind);
     // Select Harmonics... and Select By Rule...: selection-only commands with
     // their dialogs (KoSelectionDialogs.h), one undo step each.
     void OnSelectHarmonics(wxCommandEvent& event);

@@ -122,6 +122,9 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdTimeReverse:
     case kCmdFrequencySmooth:
     case kCmdFlattenAmplitude:
+    case kCmdTimeWarp:
+    case kCmdFrequencyWarp:
+    case kCmdFrequencyModulate:
     case kCmdSelectHarmonics:
     case kCmdSelectByRule:
     case kCmdShowFundamental:
@@ -133,11 +136,6 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
         return when(state.partials && state.otherDocuments);
     case kCmdAnalyze:
         return KoEnabling::kEnable;
-    // No behaviour yet: offered disabled rather than enabled and silent.
-    case kCmdTimeWarp:
-    case kCmdFrequencyWarp:
-    case kCmdFrequencyModulate:
-        return KoEnabling::kDisable;
     default:
         return KoEnabling::kLeave;
     }

@@ -1,10 +1,12 @@
 #include "model/KoEditLimits.h"
 
 #include "model/KoParSetEdit.h"
+#include "model/KoPiecewiseMap.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -143,6 +145,24 @@ bool StretchedIndexFits(const Ko_ParSet& set, double k, double latest)
 
 const char* kTimeLimitText = "the latest time a set can hold is 86400 s (one day)";
 
+// Calls visit(first, end) for each run [first, end) of points an edit works
+// on: the whole partial with `all`, its selected runs (cut at its points)
+// otherwise.
+template <typename Visit>
+void ForEachTargetRun(const Ko_Par& partial, bool all, Visit visit)
+{
+    const uint32_t count = uint32_t(partial.PointCount());
+    if (all) {
+        if (count > 0)
+            visit(int32_t(0), int32_t(count));
+        return;
+    }
+    for (const auto& [first, end] : partial.selection) {
+        if (first < std::min(end, count))
+            visit(int32_t(first), int32_t(std::min(end, count)));
+    }
+}
+
 }
 
 namespace KoEdit {
@@ -220,6 +240,86 @@ std::string ScaleTimeRefusal(const Ko_ParSet& set, float factor, bool ripple, bo
     if (!StretchedIndexFits(set, factor, latest))
         return Sentence("Scaling time by %g would make the partials span more time than their time index can "
                         "hold.", double(factor));
+    return {};
+}
+
+bool WarpedTimes(const Ko_Par& partial, const KoPiecewiseMap& map, bool all, std::vector<float>& times)
+{
+    times.clear();
+    bool ordered = true;
+    ForEachTargetRun(partial, all, [&](int32_t first, int32_t end) {
+        for (int32_t k = first; k < end; ++k) {
+            float t = map.Map(partial.Time(k));
+            if (k > first && !(t > times.back()))
+                t = std::nextafter(times.back(), std::numeric_limits<float>::infinity());
+            times.push_back(t);
+        }
+        const float firstTime = times[times.size() - size_t(end - first)];
+        if (first > 0 && !(firstTime > partial.Time(first - 1)))
+            ordered = false;
+        if (end < partial.PointCount() && !(times.back() < partial.Time(end)))
+            ordered = false;
+    });
+    return ordered;
+}
+
+std::string TimeWarpRefusal(const Ko_ParSet& set, const KoPiecewiseMap& map, bool all)
+{
+    if (!Targets(set, all))
+        return {};
+    std::vector<float> times;
+    Range span;
+    int64_t entries = 0;
+    int64_t points = 0;
+    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        const Ko_Par& partial = *set.Partial(i);
+        const int32_t count = partial.PointCount();
+        points += count;
+        if (count == 0)
+            continue;
+        double start = partial.Time(0);
+        double end = partial.Time(count - 1);
+        if (all || partial.HasSelection()) {
+            if (!WarpedTimes(partial, map, all, times))
+                return "Warping time would move a selected point of a partial onto or past an unselected point "
+                       "beside it; select the whole partial, or choose pairs that move less.";
+            if (times.empty())
+                continue;
+            for (const float t : times) {
+                if (!std::isfinite(t))
+                    return "Warping time this way would give times no number can hold.";
+            }
+            if (all || partial.selection.begin()->first == 0)
+                start = times.front();
+            if (all || partial.selection.rbegin()->second >= uint32_t(count))
+                end = times.back();
+        }
+        span.Add(start);
+        span.Add(end);
+        entries += Ko_ParSet::TimeIndexEntries(std::max(start, 0.0), std::max(end, 0.0),
+                                               Ko_ParSet::kCoarsestTimeSlotsPerSecond);
+    }
+    if (span.any && span.lo < 0)
+        return Sentence("Warping time would take partials to %g s, before 0 s, the earliest time a set can hold.",
+                        span.lo);
+    if (span.any && span.hi > kKoMaxEditTime)
+        return Sentence("Warping time would take partials to %g s: %s.", span.hi, kTimeLimitText);
+    if (entries > Ko_ParSet::TimeIndexAllowance(points))
+        return "Warping time would make the partials span more time than their time index can hold.";
+    return {};
+}
+
+std::string FrequencyWarpRefusal(const Ko_ParSet& set, const KoPiecewiseMap& map, bool all)
+{
+    if (!Targets(set, all))
+        return {};
+    const Range before = ValuesOfTargets(set, all, kParFrequency);
+    // The map is increasing: the ends of the range go to the ends of the result.
+    const double lo = map(before.lo);
+    const double hi = map(before.hi);
+    if (before.any && (!std::isfinite(lo) || !std::isfinite(hi) || std::max(std::fabs(lo), std::fabs(hi)) > kKoMaxFrequency))
+        return Sentence("Warping frequency would take frequencies to %g Hz, beyond %g Hz, the most a set can hold.",
+                        std::fabs(lo) > std::fabs(hi) ? lo : hi, double(kKoMaxFrequency));
     return {};
 }
 

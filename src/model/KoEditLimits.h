@@ -3,6 +3,9 @@
 #include "model/Ko_ParSet.h"
 
 #include <string>
+#include <vector>
+
+class KoPiecewiseMap;
 
 // The values a set can hold, and the checks that keep every edit inside
 // them, so that whatever an edit makes is saved and read back as the same
@@ -28,6 +31,17 @@ std::string ShiftFreqRefusal(const Ko_ParSet& set, float hertz, bool all);
 std::string ShiftTimeRefusal(const Ko_ParSet& set, float seconds, bool all);
 // ripple as for KoEdit::ScaleTime.
 std::string ScaleTimeRefusal(const Ko_ParSet& set, float factor, bool ripple, bool all);
+
+// map as for KoTimeWarp and KoFrequencyWarp (KoWarpCommands.h).
+std::string TimeWarpRefusal(const Ko_ParSet& set, const KoPiecewiseMap& map, bool all);
+std::string FrequencyWarpRefusal(const Ko_ParSet& set, const KoPiecewiseMap& map, bool all);
+
+// The times a time warp gives the targeted points of `partial` (every point
+// with `all`, the selected ones otherwise), in point order, into `times`;
+// two points the float rounding would put at one time are kept a step
+// apart. False when they would not keep the partial's times strictly
+// increasing against its unselected points.
+bool WarpedTimes(const Ko_Par& partial, const KoPiecewiseMap& map, bool all, std::vector<float>& times);
 
 // The part of a time shift that keeps the moved partials within
 // [0, kKoMaxEditTime]: the keyboard nudges and the drags stop at the limit

@@ -133,7 +133,8 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
         {{kCmdPaste, kCmdInsert}, {&KoCommandState::documents, &KoCommandState::clipboardHasParset}},
         {{kCmdSelectAll, kCmdSynthWithPhase, kCmdSynthFile, kCmdSynthRealtime, kCmdTranspose, kCmdChangeAmplitude,
           kCmdTimeStretch, kCmdTimeOffset, kCmdFrequencyShift, kCmdSynthNewFile, kCmdSplit, kCmdTimeReverse,
-          kCmdFrequencySmooth, kCmdFlattenAmplitude, kCmdExtractEnvelope},
+          kCmdFrequencySmooth, kCmdFlattenAmplitude, kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencyModulate,
+          kCmdExtractEnvelope},
          {&KoCommandState::partials}},
         {{kCmdApplyEnvelope}, {&KoCommandState::partials, &KoCommandState::envelope}},
         {{kCmdMorph}, {&KoCommandState::partials, &KoCommandState::otherDocuments}},
@@ -167,15 +168,8 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
     EXPECT_EQ(KoCommandEnabling(kCmdSave, neverSaved), KoEnabling::kDisable);
 }
 
-TEST(KoCommandEnabling, CommandsWithoutBehaviourAreDisabledAndOthersLeftAlone)
+TEST(KoCommandEnabling, CommandsTheMenusHandleAreLeftAlone)
 {
-    KoCommandState everything;
-    everything.partials = everything.selection = everything.documents = everything.dirty = true;
-    everything.hasSavePath = everything.undoAvailable = everything.redoAvailable = true;
-    everything.clipboardHasParset = true;
-    for (int command :
-         {kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencyModulate})
-        EXPECT_EQ(KoCommandEnabling(command, everything), KoEnabling::kDisable) << command;
     for (int command : {int(kCmdOpen), int(kCmdNew), int(kCmdClose), int(kCmdExit), int(kCmdZoomIn),
                         int(kCmdSpeed1), int(kCmdSpeedOther), int(kCmdTransposition), int(kCmdShowTools), int(kCmdToolFirst), int(kCmdWindowFirst)})
         EXPECT_EQ(KoCommandEnabling(command, KoCommandState{}), KoEnabling::kLeave) << command;

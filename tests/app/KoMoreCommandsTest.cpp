@@ -254,10 +254,10 @@ TEST_F(KoMoreCommandsTest, EnabledByTheirNeighboursRules)
     KoDocument* document = DocumentWithPartials();
     const std::vector<int> onPartials = {kCmdSplit, kCmdTimeReverse, kCmdFrequencySmooth, kCmdFlattenAmplitude,
                                          kCmdSynthNewFile, kCmdSelectHarmonics, kCmdSelectByRule,
-                                         kCmdShowFundamental, kCmdExtractEnvelope};
+                                         kCmdShowFundamental, kCmdTimeWarp, kCmdFrequencyWarp,
+                                         kCmdFrequencyModulate, kCmdExtractEnvelope};
     const std::vector<int> onSelection = {kCmdJoin, kCmdFixSelectionGaps, kCmdGeneratePartials};
     const std::vector<int> always = {kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange, kCmdSetAmplitudeRange};
-    const std::vector<int> never = {kCmdTimeWarp, kCmdFrequencyWarp, kCmdFrequencyModulate};
     const auto expect = [](KoDocument* d, const std::vector<int>& ids, bool enabled, const char* state) {
         d->DoEnableDisableUI();
         for (int id : ids)
@@ -271,7 +271,6 @@ TEST_F(KoMoreCommandsTest, EnabledByTheirNeighboursRules)
     SelectPartial(document, 0);
     expect(document, onSelection, true, "a selection");
     expect(document, always, true, "a selection");
-    expect(document, never, false, "a selection");
 }
 
 // The amount dialogs of Frequency Smooth and Flatten Amplitude start from

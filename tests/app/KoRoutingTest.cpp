@@ -23,7 +23,7 @@ TEST_F(KoAppTest, CommandsWithoutHandlerChangeNothing)
 {
     KoDocument* document = NewDocument();
     const wxString title = document->GetTitle();
-    const int unbound[] = {7, 61, 62, 66};
+    const int unbound[] = {7};
     for (int id : unbound)
         EXPECT_FALSE(Command(document, id)) << "command " << id;
     EXPECT_EQ(Documents().size(), 1u);
@@ -42,7 +42,7 @@ TEST_F(KoAppTest, CommandsWithSlotsReachAHandler)
     // Range... ask even in an empty document, and Insert inserts whatever the
     // clipboard holds; their own tests try them.)
     std::vector<int> slots = {5007, 5008, 5030, 5031, 5032, 5033, 5036, 10, 11, 12, 13, 14, 15, 17, 20, 21, 22, 40,
-                              41, 56, 57, 58, 59, 60, 63, 64, 65, 67, 69, 70, 71, 72, 73, 18, 19, 68};
+                              41, 56, 57, 58, 59, 60, 63, 64, 65, 67, 69, 70, 71, 72, 73, 18, 19, 68, 61, 62, 66};
     for (int id = 23; id <= 28; ++id)
         slots.push_back(id);
     for (int id = 31; id <= 37; ++id)

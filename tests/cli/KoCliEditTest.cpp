@@ -20,6 +20,7 @@
 #include "timbre/KoApplyEnvelope.h"
 #include "timbre/KoEnvelopeFile.h"
 #include "timbre/KoMorph.h"
+#include "model/KoWarpCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,14 @@ TEST_F(KoCliEditTest, EachStepWritesWhatTheMenuCommandSaves)
          [](Set s, Undo u) { Region(s, -kInf, kInf, 200, 240); KoGenerateAtRolloff(s, u, "2-4", 6); }},
         {"select-all select-none shift 50",
          [](Set s, Undo u) { KoEdit::SelectAll(s); s.SelectNone(); Amount(s, u, KoAmountEdit::kFrequencyShift, 50); }},
+        {"time-warp 0:0,1:1,2:3,10:11",
+         [](Set s, Undo u) { KoTimeWarp(s, u, *KoParsePiecewiseMap("0 0, 1 1, 2 3, 10 11", "s").map); }},
+        {"select-freq 600 700 freq-warp 0:0,600:620,700:750",
+         [](Set s, Undo u) {
+             Region(s, -kInf, kInf, 600, 700);
+             KoFrequencyWarp(s, u, *KoParsePiecewiseMap("0 0, 600 620, 700 750", "Hz").map);
+         }},
+        {"modulate 5 50", [](Set s, Undo u) { KoFrequencyModulate(s, u, KoModulation{5, 50}); }},
     };
     for (const auto& c : cases) {
         const std::string out = dir.File("edited.sdif");
@@ -235,6 +244,14 @@ TEST_F(KoCliEditTest, ARefusedStepNamesItselfAndLeavesTheOutputAlone)
          "cannot hold.\n"},
         {"clear", "korvo-cli edit: step clear refused: Clear needs a selection.\n"},
         {"select-time 1 2 fix-gaps", "korvo-cli edit: step fix-gaps refused: The selection has no gaps to fill.\n"},
+        {"time-warp 0:0,1:2,2:2",
+         "korvo-cli edit: step time-warp refused: The new values must increase strictly from pair to pair, so that "
+         "the order of the points is kept: 2 s does not come after 2 s.\n"},
+        {"freq-warp 0:0,1000:1000,500:2000",
+         "korvo-cli edit: step freq-warp refused: The old values must increase strictly from pair to pair, so that "
+         "the order of the points is kept: 500 Hz does not come after 1000 Hz.\n"},
+        {"modulate 0 50", "korvo-cli edit: step modulate refused: The rate must be a number of Hz above 0 and at "
+                          "most 100.\n"},
     };
     const std::string out = dir.File("kept.sdif");
     for (const auto& c : cases) {
@@ -256,7 +273,7 @@ TEST_F(KoCliEditTest, ARefusedStepNamesItselfAndLeavesTheOutputAlone)
     }
     // Usage errors: exit 2, before anything is read.
     for (const char* steps : {"transpose", "transpose x", "select-time 1", "frobnicate", "add transpose 3", "whole",
-                              "flatten loud", ""}) {
+                              "flatten loud", "modulate 5", "modulate 5 x", "time-warp", ""}) {
         const CliRun run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " " + steps);
         EXPECT_EQ(run.status, 2) << steps;
         EXPECT_EQ(KoReadFileText(out), "what was there");
@@ -301,7 +318,8 @@ TEST_F(KoCliEditTest, HelpListsEveryStepWithItsArguments)
                              "[add|remove|whole] select-freq F0 F1", "[add|remove|whole] select-rect T0 T1 F0 F1",
                              "transpose SEMITONES", "amplitude DB", "stretch K", "stretch-ripple K", "offset SECONDS",
                              "shift HZ", "flip", "clear", "slice", "split-at T", "join", "fix-gaps", "insert FILE T",
-                             "reverse", "smooth MS", "flatten DB|mean"})
+                             "reverse", "smooth MS", "flatten DB|mean", "time-warp PAIRS", "freq-warp PAIRS",
+                             "modulate RATE CENTS"})
         EXPECT_NE(run.out.find(std::string("  ") + step + " "), std::string::npos) << step;
 }
 
