@@ -256,7 +256,8 @@ TEST_F(KoMoreCommandsTest, EnabledByTheirNeighboursRules)
                                          kCmdSynthNewFile, kCmdSelectHarmonics, kCmdSelectByRule,
                                          kCmdShowFundamental};
     const std::vector<int> onSelection = {kCmdJoin, kCmdFixSelectionGaps, kCmdGeneratePartials};
-    const std::vector<int> always = {kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange, kCmdSetAmplitudeRange};
+    const std::vector<int> always = {kCmdSpeedOther,         kCmdTransposition,   kCmdSetViewRange,
+                                     kCmdSetAmplitudeRange, kCmdShowSpectrogram, kCmdSpectrogramSettings};
     const std::vector<int> never = {kCmdExtractEnvelope, kCmdMorph, kCmdTimeWarp, kCmdFrequencyWarp,
                                     kCmdFrequencyModulate, kCmdApplyEnvelope};
     const auto expect = [](KoDocument* d, const std::vector<int>& ids, bool enabled, const char* state) {
