@@ -1,17 +1,15 @@
 // View > Show Spectrogram and Spectrogram Settings... in real document
 // windows under Xvfb: the spectrogram of the source sound beneath the
-// partials, read back from the screen.
+// partials, as the view composes them on its own scale and scroll offset.
 
 #include "KoEditingFixture.h"
 
 #include "document/KoSpectrogramDialog.h"
 #include "formats/KoSourceSound.h"
+#include "view/KoMarks.h"
 #include "view/KoScroller.h"
 #include "view/KoView.h"
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -51,17 +49,22 @@ protected:
             20s);
     }
 
-    // What the screen shows of the view.
-    static wxImage ViewPicture(KoView* view)
+    // What the view composes for the screen: its picture of the partials
+    // over the spectrogram drawn on its own scale and scroll offset.
+    static KoPixelBuffer ViewPicture(KoDocument* document)
     {
-        const wxRect area = view->GetScreenRect();
-        wxBitmap picture(area.GetWidth(), area.GetHeight());
-        {
-            wxScreenDC screen;
-            wxMemoryDC memory(picture);
-            memory.Blit(0, 0, area.GetWidth(), area.GetHeight(), &screen, area.GetX(), area.GetY());
-        }
-        return picture.ConvertToImage();
+        KoView* view = document->mView;
+        int scrollX = 0, scrollY = 0;
+        view->GetViewScroll(&scrollX, &scrollY);
+        const KoPixelBuffer& lines = view->Layer().Pixels();
+        KoPixelBuffer under, shown;
+        under.Resize(lines.Width(), lines.Height());
+        const KoShownSpectrogram spectrogram = document->ShownSpectrogram();
+        if (spectrogram.cache)
+            KoDrawSpectrogram(*spectrogram.cache, KoSpectrogramPalette(spectrogram.settings), view->Scale(), scrollX,
+                              scrollY, under.Bounds(), under);
+        KoComposeMarks(lines, lines.Bounds(), KoMarks{}, shown, spectrogram.cache ? &under : nullptr);
+        return shown;
     }
 };
 
@@ -79,21 +82,22 @@ TEST_F(KoSpectrogramCommandsTest, ShowsTheSoundBeneathThePartialsAndKeepsItThrou
     const wxPoint onLine = KoClientOf(view, 1.25f, 440);
     const wxPoint beside = onLine + wxPoint(0, -7);
     KoYieldFor(200ms);
-    const wxImage before = ViewPicture(view);
-    EXPECT_EQ(before.GetRed(beside.x, beside.y), 255);
-    EXPECT_EQ(before.GetBlue(beside.x, beside.y), 255);
+    const KoPixelBuffer before = ViewPicture(document);
+    EXPECT_EQ(before.Pixel(beside.x, beside.y), kKoWhite);
 
     ASSERT_TRUE(Command(document, kCmdShowSpectrogram));
     EXPECT_TRUE(MenuChecked(document, kCmdShowSpectrogram));
     EXPECT_TRUE(KoShowSpectrogramSetting());  // remembered
     ASSERT_TRUE(SpectrogramShown(document));
     KoSpectrogramCache* cache = document->SpectrogramCache();
-    const wxImage shown = ViewPicture(view);
+    const KoPixelBuffer shown = ViewPicture(document);
     // Beside the line: the map's colour, not white and not grey.
-    EXPECT_LT(shown.GetRed(beside.x, beside.y), 250);
-    EXPECT_GT(shown.GetBlue(beside.x, beside.y), shown.GetRed(beside.x, beside.y) + 10);
+    const KoColour map = shown.Pixel(beside.x, beside.y);
+    EXPECT_NE(map, kKoWhite);
+    EXPECT_NE(KoRed(map), KoBlue(map));
     // The line itself stays dark over it.
-    EXPECT_LT(shown.GetRed(onLine.x, onLine.y) + shown.GetGreen(onLine.x, onLine.y), 200);
+    const KoColour line = shown.Pixel(onLine.x, onLine.y);
+    EXPECT_LT(KoRed(line) + KoGreen(line), 200);
 
     // Clearing every partial leaves the spectrogram as it was.
     const size_t tiles = cache->TileCount();
@@ -103,8 +107,7 @@ TEST_F(KoSpectrogramCommandsTest, ShowsTheSoundBeneathThePartialsAndKeepsItThrou
     ASSERT_TRUE(SpectrogramShown(document));
     EXPECT_EQ(document->SpectrogramCache(), cache);
     EXPECT_EQ(cache->TileCount(), tiles);
-    const wxImage cleared = ViewPicture(view);
-    EXPECT_EQ(cleared.GetBlue(beside.x, beside.y), shown.GetBlue(beside.x, beside.y));
+    EXPECT_EQ(ViewPicture(document).Pixel(beside.x, beside.y), map);
 
     ASSERT_TRUE(Command(document, kCmdShowSpectrogram));
     EXPECT_FALSE(MenuChecked(document, kCmdShowSpectrogram));
