@@ -5,7 +5,7 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config git
-libwxgtk3.2-dev libcairo2-dev portaudio19-dev libsndfile1-dev libfftw3-dev libboost-dev
+libwxgtk3.2-dev libcairo2-dev portaudio19-dev libsndfile1-dev libfftw3-dev libpng-dev libboost-dev
 libgtk-3-dev libgtest-dev libgmock-dev libbenchmark-dev libasound2-dev libjack-jackd2-dev
 clang libclang-rt-14-dev xvfb xauth x11-xkb-utils imagemagick sox csound csound-utils
 desktop-file-utils appstream shared-mime-info xdg-utils libglib2.0-bin dpkg-dev binutils"

@@ -76,6 +76,8 @@ enum KoCommandId : int {
     kCmdShowStatus = 72,
     kCmdShowInfo = 73,
     kCmdShowConsole = 74,
+    kCmdShowSpectrogram = 85,
+    kCmdSpectrogramSettings = 86,
 
     kCmdWindowFirst = 512,  // Window-menu entry i of the document list is 512 + i
     kCmdWindowLast = 1023,

@@ -156,6 +156,9 @@ const std::vector<KoMenuSpec>& KoMenuSpecs()
              Separator(),
              Check(kCmdShowFundamental, "Show Fundamental Frequency"),
              Item(kCmdShowAverageFrequencies, "Show Average Frequencies"),
+             Separator(),
+             Check(kCmdShowSpectrogram, "Show Spectrogram"),
+             Item(kCmdSpectrogramSettings, "Spectrogram Settings..."),
          }},
         {"&Transform",
          {

@@ -5,6 +5,7 @@
 #include "formats/KoNameValueTable.h"
 #include "harmonics/KoF0Track.h"
 #include "model/Ko_ParSet.h"
+#include "spectrum/KoSpectrogramCache.h"
 #include "view/KoViewDocument.h"
 
 #include <wx/frame.h>
@@ -152,6 +153,7 @@ public:
     void RecordEditUndo(bool all) override { RecordEditUndo(all, {}); }
     void RecordEditRedo(bool all) override { RecordEditRedo(all, {}); }
     const KoF0Track* ShownF0Track() override { return mShowFundamental ? &F0Track() : nullptr; }
+    KoShownSpectrogram ShownSpectrogram() override;
 
     // What the space bar calls to start or stop playback of a document:
     // selectionOnly with Shift, fromMarker without Ctrl. TogglePlayback
@@ -189,6 +191,10 @@ public:
     std::unique_ptr<KoF0Track> mF0Track;  // null until asked for and after every change of the partials
     bool mShowFundamental = false;
     bool mDirty = false;
+    // The spectrogram of the source sound (KoDocumentSpectrogram.cpp): made
+    // when first shown, kept while shown, whatever the edits of the partials.
+    std::unique_ptr<KoSpectrogramCache> mSpectrogram;
+    std::string mSpectrogramProblem;  // why none is shown, as last logged
 
     static KoDocument* sCurrentDocument;
     static KoDocumentArray sWindowList;    // creation order
@@ -306,6 +312,13 @@ public:
     // (10 ms without one), estimated when first asked for after a change.
     const KoF0Track& F0Track();
     bool ShowsFundamental() const { return mShowFundamental; }
+
+    // Show Spectrogram (a check item, the same in every document and
+    // remembered) and Spectrogram Settings... (menu View).
+    void OnShowSpectrogram(wxCommandEvent& event);
+    void OnSpectrogramSettings(wxCommandEvent& event);
+    // The cache of the spectrogram shown; null while none is.
+    KoSpectrogramCache* SpectrogramCache() const { return mSpectrogram.get(); }
 
 protected:
     bool TryBefore(wxEvent& event) override;

@@ -9,6 +9,7 @@
 #include "document/KoCommandRules.h"
 #include "document/KoEditRules.h"
 #include "document/KoKeyEvents.h"
+#include "document/KoSpectrogramDialog.h"
 #include "document/KoPlaybackLogic.h"
 #include "base/KoLog.h"
 #include "model/KoEditLimits.h"
@@ -44,6 +45,8 @@ void KoDocument::OnUpdateUI(wxUpdateUIEvent& event)
     }
     if (id == kCmdShowFundamental)
         event.Check(mShowFundamental);  // GTK flips it when chosen, as the speeds
+    if (id == kCmdShowSpectrogram)
+        event.Check(KoShowSpectrogramSetting());
     KoCommandState state;
     state.partials = mPartials && mPartials->PartialCount() > 0;
     state.selection = CheckSelection() != nullptr;

@@ -94,6 +94,8 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
     case kCmdSaveAs:
     case kCmdSetViewRange:
     case kCmdSetAmplitudeRange:
+    case kCmdShowSpectrogram:
+    case kCmdSpectrogramSettings:
         return when(state.documents);
     case kCmdShowInfo:
         return KoEnabling::kEnable;

@@ -1,5 +1,7 @@
 #include "view/KoMarks.h"
 
+#include "view/KoSpectrogramPicture.h"
+
 #include <algorithm>
 
 namespace {
@@ -31,7 +33,7 @@ KoColour KoContrastColour(KoColour under)
 }
 
 KoPixelRect KoComposeMarks(const KoPixelBuffer& picture, const KoPixelRect& box, const KoMarks& marks,
-                           KoPixelBuffer& out)
+                           KoPixelBuffer& out, const KoPixelBuffer* underlay)
 {
     const KoPixelRect r = box.Intersect(picture.Bounds());
     if (r.Empty()) {
@@ -40,8 +42,18 @@ KoPixelRect KoComposeMarks(const KoPixelBuffer& picture, const KoPixelRect& box,
     }
     if (out.Width() != r.Width() || out.Height() != r.Height())
         out.Resize(r.Width(), r.Height());
-    for (int y = r.top; y < r.bottom; ++y)
-        std::copy(picture.Row(y) + r.left, picture.Row(y) + r.right, out.Row(y - r.top));
+    if (underlay && underlay->Bounds() == picture.Bounds()) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const KoColour* over = picture.Row(y);
+            const KoColour* under = underlay->Row(y);
+            KoColour* to = out.Row(y - r.top) - r.left;
+            for (int x = r.left; x < r.right; ++x)
+                to[x] = over[x] == kKoWhite ? under[x] : KoMultiplyColour(over[x], under[x]);
+        }
+    } else {
+        for (int y = r.top; y < r.bottom; ++y)
+            std::copy(picture.Row(y) + r.left, picture.Row(y) + r.right, out.Row(y - r.top));
+    }
 
     const KoPixelRect band = marks.band.Intersect(r);
     for (int y = band.top; y < band.bottom; ++y) {

@@ -28,5 +28,8 @@ KoColour KoContrastColour(KoColour under);
 // the picture, inverted inside the band, with the marker and the wiper in
 // the colour that contrasts with what they cross. `out` is sized to the
 // clipped box, its (0, 0) at the box's top-left corner; returns that box.
+// With an underlay (a picture of the same size, the spectrogram), the
+// picture is multiplied with it first: the partials' white ground shows the
+// underlay and the lines darken it.
 KoPixelRect KoComposeMarks(const KoPixelBuffer& picture, const KoPixelRect& box, const KoMarks& marks,
-                           KoPixelBuffer& out);
+                           KoPixelBuffer& out, const KoPixelBuffer* underlay = nullptr);

@@ -117,6 +117,7 @@ KoView::KoView(wxWindow* parent, int id, KoViewDocument* document, const wxPoint
     SetBackgroundColour(*wxWHITE);
     SetPartials(nullptr);
     mTicker.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
+    mSpectrogramPoll.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PollSpectrogram(); });
 }
 
 KoView::~KoView()
@@ -323,7 +324,8 @@ void KoView::DrawVisiblePartials(wxDC& dc)
             marks.band = ToPixelRect(band);
         }
     }
-    const KoPixelRect shown = KoComposeMarks(mLayer.Pixels(), ToPixelRect(box), marks, mComposed);
+    DrawSpectrogram(box, scrollX, scrollY);
+    const KoPixelRect shown = KoComposeMarks(mLayer.Pixels(), ToPixelRect(box), marks, mComposed, mShownUnderlay);
     if (const KoF0Track* track = mDocument && mParSet ? mDocument->ShownF0Track() : nullptr)
         KoDrawF0Track(*track, mScale, scrollX, scrollY, shown, mComposed);
     BlitPixels(dc, mComposed, shown.left, shown.top, mComposed.Bounds());

@@ -260,6 +260,15 @@ private:
     // instead would keep the main thread busy the whole time.
     wxTimer mTicker;
     KoPixelBuffer mComposed;               // the pixels of a paint, marks included
+    // The spectrogram beneath the partials (KoViewSpectrogram.cpp): its
+    // picture of the client area, redrawn at every paint where shown, and
+    // while its cache computes, a timer that shows each tile as it comes.
+    void DrawSpectrogram(const wxRect& box, int scrollX, int scrollY);
+    void PollSpectrogram();
+    KoPixelBuffer mUnderlay;
+    const KoPixelBuffer* mShownUnderlay = nullptr;  // this paint's underlay, null for none
+    uint64_t mSpectrogramGeneration = 0;            // of the tiles last drawn
+    wxTimer mSpectrogramPoll;
 
     wxDECLARE_EVENT_TABLE();
 };

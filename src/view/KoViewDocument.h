@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/KoSpectrogramPicture.h"
+
 class KoUndoManager;
 struct KoF0Track;
 
@@ -66,4 +68,9 @@ public:
     // it is not shown. The document may estimate it now, and keeps it until
     // the partials change.
     virtual const KoF0Track* ShownF0Track() { return nullptr; }
+
+    // The spectrogram to draw beneath the partials; no cache when none is
+    // shown. The cache stays the document's: the view only asks it for the
+    // columns in sight and draws what it holds.
+    virtual KoShownSpectrogram ShownSpectrogram() { return {}; }
 };

@@ -257,7 +257,8 @@ TEST_F(KoMoreCommandsTest, EnabledByTheirNeighboursRules)
                                          kCmdShowFundamental, kCmdTimeWarp, kCmdFrequencyWarp,
                                          kCmdFrequencyModulate, kCmdExtractEnvelope};
     const std::vector<int> onSelection = {kCmdJoin, kCmdFixSelectionGaps, kCmdGeneratePartials};
-    const std::vector<int> always = {kCmdSpeedOther, kCmdTransposition, kCmdSetViewRange, kCmdSetAmplitudeRange};
+    const std::vector<int> always = {kCmdSpeedOther,         kCmdTransposition,   kCmdSetViewRange,
+                                     kCmdSetAmplitudeRange, kCmdShowSpectrogram, kCmdSpectrogramSettings};
     const auto expect = [](KoDocument* d, const std::vector<int>& ids, bool enabled, const char* state) {
         d->DoEnableDisableUI();
         for (int id : ids)

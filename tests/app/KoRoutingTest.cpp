@@ -53,6 +53,10 @@ TEST_F(KoAppTest, CommandsWithSlotsReachAHandler)
         slots.push_back(id);
     for (int id : slots)
         EXPECT_TRUE(Command(document, id)) << "command " << id;
+    // Show Spectrogram, on and off again: the setting is every window's.
+    // (Spectrogram Settings... asks; its own tests answer.)
+    EXPECT_TRUE(Command(document, kCmdShowSpectrogram));
+    EXPECT_TRUE(Command(document, kCmdShowSpectrogram));
     EXPECT_EQ(Documents().size(), 1u);
     EXPECT_FALSE(document->IsDirty());
 }

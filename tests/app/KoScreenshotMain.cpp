@@ -1,16 +1,20 @@
-// korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop|--shortcuts]
+// korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop|--shortcuts|--spectrogram]
 //
 // Starts the application, analyses SOUND through the analysis dialog (its
 // Analyze button pressed by a modal hook), shows the document window at the
 // given size and saves a picture of it as PNG; with --desktop, a picture of
 // the whole screen with the floating windows beside the document; with
-// --shortcuts, a picture of Help > Keyboard Shortcuts.
+// --shortcuts, a picture of Help > Keyboard Shortcuts; with --spectrogram,
+// the document with View > Show Spectrogram on, once the spectrogram in sight
+// is complete.
 // scripts/screenshot.sh runs it under Xvfb for the README and the guide.
 
 #include "app/KoAnalyzeDialog.h"
 #include "app/KoApp.h"
 #include "app/KoShortcutsWindow.h"
 #include "document/KoDocument.h"
+#include "document/KoSpectrogramDialog.h"
+#include "view/KoView.h"
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
@@ -50,10 +54,12 @@ int main(int argc, char** argv)
 {
     const bool desktop = argc > 3 && std::string(argv[argc - 1]) == "--desktop";
     const bool shortcuts = argc > 3 && std::string(argv[argc - 1]) == "--shortcuts";
-    if (desktop || shortcuts)
+    const bool spectrogram = argc > 3 && std::string(argv[argc - 1]) == "--spectrogram";
+    if (desktop || shortcuts || spectrogram)
         --argc;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop|--shortcuts]\n");
+        std::fprintf(stderr,
+                     "usage: korvo_screenshot OUT.png SOUND [WIDTH HEIGHT] [--desktop|--shortcuts|--spectrogram]\n");
         return 2;
     }
     const wxString out = argv[1];
@@ -90,7 +96,16 @@ int main(int argc, char** argv)
         KoShortcutsWindow::ShowWindow();
         KoShortcutsWindow::sWindow->SetSize(700, 40, 560, 620);  // clear of the floating windows
     }
+    KoSetShowSpectrogramSetting(spectrogram);
+    document->mView->Refresh(false);
     Settle(1500);
+    for (int wait = 0; spectrogram && wait < 100; ++wait) {
+        const KoSpectrogramCache* cache = document->SpectrogramCache();
+        if (cache && !cache->Busy())
+            break;
+        Settle(100);
+    }
+    Settle(300);
 
     const wxRect area = desktop     ? wxRect(wxPoint(0, 0), wxGetDisplaySize())
                         : shortcuts ? KoShortcutsWindow::sWindow->GetScreenRect()

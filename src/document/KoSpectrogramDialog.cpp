@@ -1,0 +1,120 @@
+#include "document/KoSpectrogramDialog.h"
+
+#include "app/KoUtils.h"
+#include "document/KoCommandRules.h"
+#include "document/KoDialogButtons.h"
+
+#include <wx/config.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char* const kShowKey = "show-spectrogram";
+const char* const kWindowKey = "spectrogram-window";
+const char* const kFloorKey = "spectrogram-floor-db";
+const char* const kCeilingKey = "spectrogram-ceiling-db";
+
+std::string Decibels(float dB)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(dB));
+    return text;
+}
+
+}
+
+bool KoShowSpectrogramSetting()
+{
+    bool show = false;
+    wxConfigBase* config = wxConfigBase::Get(false);
+    return config && config->Read(kShowKey, &show) && show;
+}
+
+void KoSetShowSpectrogramSetting(bool show)
+{
+    if (wxConfigBase* config = wxConfigBase::Get(false)) {
+        config->Write(kShowKey, show);
+        config->Flush();
+    }
+}
+
+KoSpectrogramSettings KoSpectrogramSetting()
+{
+    KoSpectrogramSettings settings;
+    wxConfigBase* config = wxConfigBase::Get(false);
+    long window = 0;
+    double floorDb = 0, ceilingDb = 0;
+    if (config && config->Read(kWindowKey, &window) && config->Read(kFloorKey, &floorDb) &&
+        config->Read(kCeilingKey, &ceilingDb)) {
+        KoSpectrogramSettings stored;
+        stored.windowLength = int(std::clamp<long>(window, 0, KoSpectrogramSettings::kMaxWindowLength + 1));
+        stored.floorDb = float(floorDb);
+        stored.ceilingDb = float(ceilingDb);
+        if (stored.Usable())
+            settings = stored;
+    }
+    return settings;
+}
+
+void KoSetSpectrogramSetting(const KoSpectrogramSettings& settings)
+{
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config)
+        return;
+    config->Write(kWindowKey, long(settings.windowLength));
+    config->Write(kFloorKey, double(settings.floorDb));
+    config->Write(kCeilingKey, double(settings.ceilingDb));
+    config->Flush();
+}
+
+KoSpectrogramTexts KoSpectrogramTextsOf(const KoSpectrogramSettings& settings)
+{
+    return {std::to_string(settings.windowLength), Decibels(settings.floorDb), Decibels(settings.ceilingDb)};
+}
+
+std::optional<KoSpectrogramSettings> KoAcceptSpectrogramSettings(const KoSpectrogramTexts& texts)
+{
+    const std::optional<double> window = KoParseFiniteNumber(texts.windowLength);
+    const std::optional<double> floorDb = KoParseFiniteNumber(texts.floorDb);
+    const std::optional<double> ceilingDb = KoParseFiniteNumber(texts.ceilingDb);
+    if (!window || !floorDb || !ceilingDb || *window != std::floor(*window) ||
+        std::fabs(*window) > KoSpectrogramSettings::kMaxWindowLength)
+        return std::nullopt;
+    KoSpectrogramSettings settings;
+    settings.windowLength = int(*window);
+    settings.floorDb = float(*floorDb);
+    settings.ceilingDb = float(*ceilingDb);
+    return settings.Usable() ? std::optional(settings) : std::nullopt;
+}
+
+KoSpectrogramDialog::KoSpectrogramDialog(wxWindow* parent, const KoSpectrogramTexts& texts)
+    : wxDialog(parent, wxID_ANY, kSpectrogramSettingsTitle)
+{
+    auto* grid = new wxFlexGridSizer(3, wxSize(8, 8));
+    grid->AddGrowableCol(1);
+    const auto row = [&](const char* label, const std::string& text, const char* unit) {
+        auto* field = new wxTextCtrl(this, wxID_ANY, KoWx(text), wxDefaultPosition, wxSize(90, -1));
+        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(field, 1, wxEXPAND);
+        grid->Add(new wxStaticText(this, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL);
+        return field;
+    };
+    mWindowLength = row("Window length", texts.windowLength, "samples");
+    mFloor = row("Floor", texts.floorDb, "dB");
+    mCeiling = row("Ceiling", texts.ceilingDb, "dB");
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(grid, 0, wxEXPAND | wxALL, 12);
+    KoFinishOkCancelDialog(this, column);
+}
+
+KoSpectrogramTexts KoSpectrogramDialog::Texts() const
+{
+    return {KoStd(mWindowLength->GetValue()), KoStd(mFloor->GetValue()), KoStd(mCeiling->GetValue())};
+}
