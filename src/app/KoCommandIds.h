@@ -76,6 +76,11 @@ enum KoCommandId : int {
     kCmdShowStatus = 72,
     kCmdShowInfo = 73,
     kCmdShowConsole = 74,
+    kCmdLocateSound = 90,
+    kCmdPlayOriginal = 91,
+    kCmdCompare = 92,
+    kCmdPlayResidual = 93,
+    kCmdExportResidual = 94,
 
     kCmdWindowFirst = 512,  // Window-menu entry i of the document list is 512 + i
     kCmdWindowLast = 1023,

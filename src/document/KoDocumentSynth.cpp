@@ -69,6 +69,10 @@ void KoDocument::DoSynthRT(bool selectionOnly, bool fromMarker)
 {
     if (!gSynthControl)
         return;
+    // The partials alone: an original or a residual left installed by the
+    // sound commands goes (only when nothing plays; otherwise this stops).
+    if (!gSynthControl->mPlaying && gSynthControl->HasSound())
+        SynthModel::SetPlaybackSound({}, 0.0);
     gSynthControl->mSelectionOnly = selectionOnly;
     gSynthControl->mStartTime = fromMarker ? mMarkerTime : -1.0f;
     if (SynthModel::ToggleSynthPlay(mPartials.get()) || !*KoLastAudioErrorText())

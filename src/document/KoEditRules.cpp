@@ -128,6 +128,14 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
         return when(state.partials);
     case kCmdAnalyze:
         return KoEnabling::kEnable;
+    // Of any document, with or without partials: a missing sound is said
+    // when they are chosen, with the way to locate it.
+    case kCmdLocateSound:
+    case kCmdPlayOriginal:
+    case kCmdPlayResidual:
+    case kCmdExportResidual:
+    case kCmdCompare:
+        return when(state.documents);
     // No behaviour yet: offered disabled rather than enabled and silent.
     case kCmdExtractEnvelope:
     case kCmdMorph:
