@@ -16,9 +16,9 @@
 #include "document/KoLastLogLine.h"
 #include "document/KoPlayback.h"
 #include "document/KoPlaybackLogic.h"
+#include "document/KoSoundOutputChooser.h"
 #include "synth/KoPlaybackSound.h"
 #include "synth/KoResidual.h"
-#include "synth/KoSoundFileOut.h"
 #include "synth/SynthModel.h"
 #include "view/KoView.h"
 
@@ -164,7 +164,9 @@ void KoDocument::OnCompare(wxCommandEvent&)
         return;
     }
     // The partials play without the original beside them: it is loaded and
-    // playback goes on from where it was.
+    // playback goes on from where it was. The position is read once the
+    // stream has stopped: blocks go on until then.
+    SynthModel::SynthStop(nullptr, false);
     const float position = engine->mCurrentTime;
     if (RequireSourceSound())
         DoPlaySound(KoPlaybackSoundKind::kOriginal, position);
@@ -178,21 +180,9 @@ void KoDocument::OnExportResidual(wxCommandEvent&)
     // "piece residual.aiff" beside what Synthesize With Phase proposes.
     KoSynthOutputProposal proposal = KoProposeSynthOutput(std::string(), KoStd(GetTitle()));
     proposal.fileName.insert(proposal.fileName.rfind('.'), " residual");
-    KoFileRequest request;
-    request.kind = KoFileRequest::kSave;
-    request.message = "Save the residual as:";
-    request.directory = KoWx(proposal.directory);
-    request.fileName = KoWx(proposal.fileName);
-    request.wildcard = kSynthOutputWildcard;
-    request.parent = this;
-    int chosenType = 0;
-    request.chosenType = &chosenType;
-    std::string path = KoStd(KoChooseFile(request));
+    const std::string path = KoChooseSoundOutput(this, proposal, "Save the residual as:");
     if (path.empty())
         return;
-    int format = 0;
-    if (!KoSoundFileFormatForPath(path, &format))
-        path = KoWithSynthOutputExtension(path, chosenType);
     KoLog("Residual output file: %s", path.c_str());
     const KoSourceSound source = SourceSound();
     KoStopPlayback(mPartials.get());
