@@ -210,6 +210,14 @@ TEST_F(KoResidualTest, PlaybackTakesTheSoundsOwnSamplesAtTheEnginesRate)
     EXPECT_EQ(start, 1.0);
     EXPECT_EQ(samples, Read(tone, 1, 2).samples);
 
+    // The residual: the stretch with the partials subtracted.
+    const std::unique_ptr<Ko_ParSet> partials = Analysed(tone);
+    ASSERT_TRUE(partials);
+    ASSERT_TRUE(KoPreparePlaybackSound(KoPlaybackSoundKind::kResidual, *partials, tone, 1, 2, samples, &start));
+    KoSoundStretch residual = Read(tone, 1, 2);
+    ASSERT_TRUE(KoSubtractPartials(*partials, residual));
+    EXPECT_EQ(samples, residual.samples);
+
     // From 22050 Hz every other sample is new, halfway between two.
     const std::string low = mTemp.File("low.wav");
     ASSERT_TRUE(KoMakeSound(low, "1 sine 300", 22050));
