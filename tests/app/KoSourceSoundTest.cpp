@@ -27,15 +27,17 @@ std::vector<float> Left(const std::vector<float>& interleaved)
     return left;
 }
 
+// A tone with noise, so that every stretch of it is its own (sox -D).
+std::string NoisyTone(const KoTempDir& temp, const std::string& name, int seconds)
+{
+    const std::string path = temp.File(name);
+    EXPECT_TRUE(KoMakeSound(path, std::to_string(seconds) + " whitenoise vol 0.2 synth sine mix 440 vol 0.5"));
+    return path;
+}
+
 class KoSourceSoundTest : public KoPlaybackTest {
 protected:
-    // A tone with noise, 2 s, so that every stretch of it is its own.
-    std::string Sound(const std::string& name)
-    {
-        const std::string path = mTemp.File(name);
-        EXPECT_TRUE(KoMakeSound(path, "2 whitenoise vol 0.2 synth sine mix 440 vol 0.5"));
-        return path;
-    }
+    std::string Sound(const std::string& name) { return NoisyTone(mTemp, name, 2); }
 
     // A document analysed from [start, end) of the sound, saved as `name`.
     KoDocument* Analysed(const std::string& sound, double start, double end)
@@ -170,12 +172,7 @@ TEST_F(KoSourceSoundTest, OtherDocumentsHaveNoSoundUntilOneIsLocated)
 
 class KoCapturedSourceTest : public KoCapturedPlaybackTest {
 protected:
-    std::string Sound(const std::string& name)
-    {
-        const std::string path = mTemp.File(name);
-        EXPECT_TRUE(KoMakeSound(path, "3 whitenoise vol 0.2 synth sine mix 440 vol 0.5"));
-        return path;
-    }
+    std::string Sound(const std::string& name) { return NoisyTone(mTemp, name, 3); }
 };
 
 TEST_F(KoCapturedSourceTest, PlayOriginalSendsTheSoundsSamplesOverItsStretch)
