@@ -78,6 +78,11 @@ enum KoCommandId : int {
     kCmdShowConsole = 74,
     kCmdShowSpectrogram = 85,
     kCmdSpectrogramSettings = 86,
+    kCmdLocateSound = 90,
+    kCmdPlayOriginal = 91,
+    kCmdCompare = 92,
+    kCmdPlayResidual = 93,
+    kCmdExportResidual = 94,
 
     kCmdWindowFirst = 512,  // Window-menu entry i of the document list is 512 + i
     kCmdWindowLast = 1023,

@@ -3,9 +3,11 @@
 #include "model/KoUndoManager.h"
 #include "formats/KoExport.h"
 #include "formats/KoNameValueTable.h"
+#include "formats/KoSourceSound.h"
 #include "harmonics/KoF0Track.h"
 #include "model/Ko_ParSet.h"
 #include "spectrum/KoSpectrogramCache.h"
+#include "synth/KoPlaybackSound.h"
 #include "view/KoViewDocument.h"
 
 #include <wx/frame.h>
@@ -298,6 +300,33 @@ public:
     // pitch, as the listed speeds and the transport window set them.
     void OnSpeedOther(wxCommandEvent& event);
     void OnTransposition(wxCommandEvent& event);
+
+    // The sound behind the partials (KoDocumentSource.cpp). The source
+    // sound as the name/value table records it (unknown when none is).
+    KoSourceSound SourceSound() const;
+    // A source sound is recorded and its file opens.
+    bool SoundAvailable() const;
+    // Why the sound commands cannot work, a sentence for the user that
+    // names File > Locate Sound File...; empty when the sound is available.
+    std::string MissingSoundSentence() const;
+    // Whether the sound is available; if not, the sentence in a box that
+    // offers Locate Sound File... and runs it when chosen.
+    bool RequireSourceSound();
+    // Records the sound file at `path` as the source: the analysed stretch
+    // stays, a document that recorded none takes the whole sound. The
+    // document is dirty. False, in an error box, for a file that does not
+    // open as a sound or holds no samples.
+    bool DoLocateSound(const wxString& path);
+    // Prepares the original or the residual and plays it from `fromTime`
+    // (s) through the engine, the partials advancing beside it for Compare.
+    void DoPlaySound(KoPlaybackSoundKind kind, float fromTime);
+    void OnLocateSound(wxCommandEvent& event);
+    // Play Original Sound and Play Residual: from the marker, or stop.
+    void OnPlaySound(wxCommandEvent& event);
+    // Compare: while this document plays, switches between the partials
+    // and the sound at the same position.
+    void OnCompare(wxCommandEvent& event);
+    void OnExportResidual(wxCommandEvent& event);
 
     // Set View Range... (menu View).
     void OnSetViewRange(wxCommandEvent& event);

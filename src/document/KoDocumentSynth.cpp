@@ -7,7 +7,6 @@
 #include "document/KoDocument.h"
 
 #include "app/KoCommandIds.h"
-#include "app/KoFileChooser.h"
 #include "app/KoProgressDialog.h"
 #include "app/KoTransportWindow.h"
 #include "app/KoUtils.h"
@@ -20,7 +19,7 @@
 #include "document/KoPlayback.h"
 #include "view/KoView.h"
 #include "document/KoPlaybackLogic.h"
-#include "synth/KoSoundFileOut.h"
+#include "document/KoSoundOutputChooser.h"
 #include "synth/KoSynthPlayback.h"
 #include "synth/SynthFile.h"
 #include "synth/SynthModel.h"
@@ -69,6 +68,10 @@ void KoDocument::DoSynthRT(bool selectionOnly, bool fromMarker)
 {
     if (!gSynthControl)
         return;
+    // The partials alone: an original or a residual left installed by the
+    // sound commands goes (only when nothing plays; otherwise this stops).
+    if (!gSynthControl->mPlaying && gSynthControl->HasSound())
+        SynthModel::SetPlaybackSound({}, 0.0);
     gSynthControl->mSelectionOnly = selectionOnly;
     gSynthControl->mStartTime = fromMarker ? mMarkerTime : -1.0f;
     if (SynthModel::ToggleSynthPlay(mPartials.get()) || !*KoLastAudioErrorText())
@@ -135,22 +138,9 @@ wxString KoDocument::ChooseSynthOutputFile(bool newFile)
 {
     const KoSynthOutputProposal proposal =
         KoProposeSynthOutput(newFile ? std::string() : KoStd(mSynthOutputPath), KoStd(GetTitle()));
-    KoFileRequest request;
-    request.kind = KoFileRequest::kSave;
-    request.message = kSynthOutputTitle;
-    request.directory = KoWx(proposal.directory);
-    request.fileName = KoWx(proposal.fileName);
-    request.wildcard = kSynthOutputWildcard;
-    request.parent = this;
-    int chosenType = 0;
-    request.chosenType = &chosenType;
-    std::string path = KoStd(KoChooseFile(request));
+    const std::string path = KoChooseSoundOutput(this, proposal, kSynthOutputTitle);
     if (path.empty())
         return wxString();
-    // A name without a sound file extension would write nothing.
-    int format = 0;
-    if (!KoSoundFileFormatForPath(path, &format))
-        path = KoWithSynthOutputExtension(path, chosenType);
     KoLog("Synthesis output file: %s", path.c_str());
     return KoWx(path);
 }

@@ -138,6 +138,14 @@ KoEnabling KoCommandEnabling(int command, const KoCommandState& state)
         return when(state.partials && state.otherDocuments);
     case kCmdAnalyze:
         return KoEnabling::kEnable;
+    // Of any document, with or without partials: a missing sound is said
+    // when they are chosen, with the way to locate it.
+    case kCmdLocateSound:
+    case kCmdPlayOriginal:
+    case kCmdPlayResidual:
+    case kCmdExportResidual:
+    case kCmdCompare:
+        return when(state.documents);
     default:
         return KoEnabling::kLeave;
     }

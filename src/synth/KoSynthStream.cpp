@@ -155,6 +155,16 @@ bool SynthModel::SynthStop(Ko_ParSet* set, bool onlyThisSet)
     return true;
 }
 
+void SynthModel::SetPlaybackSound(std::vector<float> samples, double startTime)
+{
+    SynthModel* engine = SetupSynthModel();
+    bool wasActive = false;
+    // The callback reads the sound: it changes only while the stream stands.
+    if (gStream && !StopStream(*engine, &wasActive))
+        return;
+    engine->InstallSound(std::move(samples), startTime);
+}
+
 bool SynthModel::SynthPlay(Ko_ParSet* set)
 {
     if (mPlaying)

@@ -148,6 +148,12 @@ bool SynthModel::Init(Ko_ParSet* set)
         for (int32_t i = 0; i < set->PartialCount(); ++i)
             end = std::max(end, set->Partial(i)->endTime);
     }
+    // Playback runs to the end of the later of the partials and the sound,
+    // so that Compare can switch back and forth to the very end.
+    if (!mSound.empty()) {
+        mEndTime = std::max(mEndTime, float((mSoundStart + double(mSound.size())) / kSampleRate));
+        end = std::max(end, mEndTime);
+    }
     const int samples = KoClampToInt(double(mTimeStretch) * kSampleRate * (double(end) - start));
     mBlocksLeft = std::max(0, KoClampToInt(0.5 + double(samples) / kHopSize - 1.0));
     mPosition = KoClampToInt(0.5 + double(start) * kSampleRate + kHopSize);
@@ -337,13 +343,17 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
         const float stretch = mTimeStretch;
         int count = 0;
 
+        // With a sound installed, playback goes on where the partials
+        // have nothing to play: the sound may still sound there.
+        const bool hasSound = !mSound.empty();
+        const int startPosition = mPosition;
         {
             TryLockedSet lock(mPlaySet);
-            if (!mPlaySet)
+            if (!mPlaySet && !hasSound)
                 return stopSilently("num_partials is zero or less");
-            if (lock.Locked()) {
-                Ko_ParSet& set = *mPlaySet;
-                if (set.PartialCount() <= 0) {
+            if (lock.Locked() || !mPlaySet) {
+                const int32_t partialCount = mPlaySet ? mPlaySet->PartialCount() : 0;
+                if (partialCount <= 0 && !hasSound) {
                     lock.Unlock();
                     return stopSilently("num_partials is zero or less");
                 }
@@ -355,12 +365,16 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
                         mPosition = KoClampToInt(kSampleRate * t);
                 }
                 mCurrentTime = t;
-                const float slot = std::floor(t * set.timeSlotsPerSecond);
-                if (!(slot >= 0.0f) || slot >= float(set.timeSet.size())) {
-                    lock.Unlock();
-                    return stopSilently("time slot out of time set range!");
+                if (partialCount > 0) {
+                    const Ko_ParSet& set = *mPlaySet;
+                    const float slot = std::floor(t * set.timeSlotsPerSecond);
+                    if (slot >= 0.0f && slot < float(set.timeSet.size()))
+                        count = GatherPartials(t, size_t(slot), frequencyScale);
+                    else if (!hasSound) {
+                        lock.Unlock();
+                        return stopSilently("time slot out of time set range!");
+                    }
                 }
-                count = GatherPartials(t, size_t(slot), frequencyScale);
             } else if (resync) {
                 mResync = true;  // the set was busy: the next block recomputes
             }
@@ -380,6 +394,17 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
         }
         mBlockSelector = !mBlockSelector;
 
+        // The block's output runs from the previous block's centre to this
+        // one's: the sound of the same stretch is the hop before the
+        // position (at the speed of playback).
+        if (hasSound && mPlaySound) {
+            const double step = stretch == 1.0f ? 1.0 : 1.0 / double(stretch);
+            if (scrubbing)
+                std::fill(out, out + 2 * kHopSize, 0.0f);
+            else
+                SendSound(double(startPosition) - kHopSize * step, step, out);
+            return 0;
+        }
         constexpr int kFallingHalf = kTriangleOffset + kHopSize;
         for (int j = 0; j < kHopSize; ++j) {
             const float sample = previous[kFallingHalf + j] + current[kTriangleOffset + j];
@@ -389,5 +414,27 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
         return 0;
     } catch (...) {
         return stopSilently("exception during processing");
+    }
+}
+
+void SynthModel::InstallSound(std::vector<float> samples, double startTime)
+{
+    mSound = std::move(samples);
+    mSoundStart = std::round(startTime * kSampleRate);
+    if (mSound.empty())
+        mPlaySound = false;
+}
+
+void SynthModel::SendSound(double position, double step, float* out) const
+{
+    const float volume = mVolume;
+    const double length = double(mSound.size());
+    for (int j = 0; j < kHopSize; ++j) {
+        // Exact sample positions at speed 1 (the sound's own samples);
+        // other speeds take the nearest earlier sample.
+        const double index = std::floor(position + j * step - mSoundStart + 1e-6);
+        const float sample = index >= 0.0 && index < length ? mSound[size_t(index)] * volume : 0.0f;
+        out[2 * j] = sample;
+        out[2 * j + 1] = sample;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 class KoFFT;
 class Ko_ParSet;
@@ -36,6 +37,11 @@ class Ko_ParSet;
 //   the next Init, on the main thread.
 // - The set being played must outlive playback: every owner stops playback
 //   of its set (SynthStop) before it replaces or deletes it.
+// - A sound (the original or the residual, prepared on the main thread)
+//   may be installed beside the set; while mPlaySound is set the blocks send
+//   it instead of the partials, at the same position, and the partials go
+//   on advancing their phases so that switching back is seamless. It is
+//   installed and removed only while the stream is stopped.
 class SynthModel {
 public:
     struct freqPhaseInfo {
@@ -67,11 +73,20 @@ public:
     // Stops playback. With onlyThisSet, only when `set` is the one playing.
     // False when there is no engine or no stream, or when it is another set.
     static bool SynthStop(Ko_ParSet* set, bool onlyThisSet);
+    // Stops playback and installs `samples` (mono, kSampleRate, sample 0 at
+    // `startTime` seconds of the partials' time) as the sound playback
+    // sends while mPlaySound is set; empty samples remove it. Creates the
+    // engine when there is none.
+    static void SetPlaybackSound(std::vector<float> samples, double startTime);
 
     SynthModel();
     ~SynthModel();
     SynthModel(const SynthModel&) = delete;
     SynthModel& operator=(const SynthModel&) = delete;
+
+    // The installed sound (see SetPlaybackSound); the stream must be stopped.
+    void InstallSound(std::vector<float> samples, double startTime);
+    bool HasSound() const { return !mSound.empty(); }
 
     // Logs the last run's figures, runs Init with `set` and starts the
     // stream. False when already playing or when either fails.
@@ -125,6 +140,7 @@ public:
     std::atomic<bool> mSelectionOnly{false};
     std::atomic<float> mScrubTime{-1.0f};   // >= 0: render every block at this time, frozen
     std::atomic<bool> mResync{false};       // recompute the blocks left after a speed change
+    std::atomic<bool> mPlaySound{false};    // send the installed sound instead of the partials
     Ko_ParSet* mPlaySet = nullptr;          // changed only while the stream is stopped
 
     // Written by the audio thread, read by the main thread.
@@ -151,6 +167,9 @@ private:
     int GatherPartials(float t, size_t slotIndex, float frequencyScale);
     int KeepLoudest(const Candidate& candidate, Rank rank, int count, bool* heapBuilt);
     int AdvancePhases(int count, float frequencyScale);
+    // The installed sound over the callback that ends at `position`
+    // (samples at kSampleRate), read `step` samples apart, into stereo.
+    void SendSound(double position, double step, float* out) const;
 
     bool mInitialized = false;
     float mEndTime = 0;     // seconds: the set's maxTime
@@ -184,6 +203,8 @@ private:
     // other table with the partials it renders, then makes it current.
     std::unique_ptr<PhaseTable> mPhaseTables[2];
     int mCurrentTable = 0;
+    std::vector<float> mSound;     // see SetPlaybackSound; never resized while the stream runs
+    double mSoundStart = 0;        // samples at kSampleRate: the partials' time of mSound[0]
 };
 
 extern SynthModel* gSynthControl;

@@ -126,6 +126,8 @@ TEST(KoCommandEnabling, EachCommandFollowsItsConditions)
         {{kCmdSaveCopy, kCmdImportFrom, kCmdImport, kCmdExport, kCmdExportAs, kCmdExportCopyAs, kCmdExportFormatSDIF,
           kCmdExportFormatATS, kCmdExportFormatOMText, kCmdExportOptions, kCmdCloseAll, kCmdSaveAs, kCmdSetViewRange},
          {&KoCommandState::documents}},
+        {{kCmdLocateSound, kCmdPlayOriginal, kCmdPlayResidual, kCmdExportResidual, kCmdCompare},
+         {&KoCommandState::documents}},
         {{kCmdSave}, {&KoCommandState::dirty}},
         {{kCmdRevert}, {&KoCommandState::hasSavePath, &KoCommandState::dirty}},
         {{kCmdUndo}, {&KoCommandState::undoAvailable}},

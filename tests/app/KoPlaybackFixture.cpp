@@ -27,6 +27,10 @@ void KoPlaybackTest::NeutralEngine()
     engine->mSelectionOnly = false;
     engine->mResync = false;
     engine->SetMaxPartials(SynthModel::kDefaultMaxPartials);
+    // An original or residual left installed by a test (this stops its
+    // playback).
+    if (engine->HasSound())
+        SynthModel::SetPlaybackSound({}, 0.0);
 }
 
 KoDocument* KoPlaybackTest::DocumentWith(const std::vector<Tone>& tones)

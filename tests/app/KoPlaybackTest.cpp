@@ -26,69 +26,6 @@
 
 namespace {
 
-constexpr size_t kPrimingFrames = 2304;  // PortAudio's silence before the first block
-constexpr int kHop = SynthModel::kHopSize;
-constexpr auto kPlaybackTimeout = std::chrono::seconds(60);
-
-class KoCapturedPlaybackTest : public KoPlaybackTest {
-protected:
-    void SetUp() override
-    {
-        KoPlaybackTest::SetUp();
-        std::string reason;
-        mCapture = KoAudioCapture::Get(&reason);
-        ASSERT_TRUE(mCapture) << reason;
-        mMark = Mark();
-    }
-
-    void TearDown() override
-    {
-        if (mCapture)
-            Mark();
-        if (mCapture)
-            mCapture->ReadInRealTime();
-        KoPlaybackTest::TearDown();
-    }
-
-    // Stops the engine, lets everything it played be read, and returns the
-    // frame where the next playback's sound starts.
-    size_t Mark()
-    {
-        mCapture->ReadFreely();
-        SynthModel::SynthStop(nullptr, false);
-        EXPECT_TRUE(KoYieldUntil([&] { return mCapture->Pending() == 0; }));
-        return mCapture->Frames();
-    }
-
-    // The sound played since the last mark, from its first sound on, once
-    // playback has ended by itself.
-    std::vector<float> PlayedToTheEnd()
-    {
-        mCapture->ReadFreely();
-        EXPECT_TRUE(KoYieldUntil([] { return !gSynthControl->mPlaying; }, kPlaybackTimeout));
-        return PlayedSinceMark();
-    }
-
-    std::vector<float> PlayedSinceMark()
-    {
-        const size_t mark = mMark;
-        mMark = Mark();
-        return KoFromFirstSound(mCapture->Samples(mark));
-    }
-
-    // Lets the engine play until the capture holds `seconds` of sound past
-    // the priming, and stalls it there.
-    void PlayUntil(double seconds)
-    {
-        ASSERT_TRUE(KoYieldUntil([&] { return mCapture->Held(); }, kPlaybackTimeout));
-        ASSERT_GE(mCapture->Frames(), mMark + kPrimingFrames + size_t(seconds * 44100));
-    }
-    void HoldAfter(double seconds) { mCapture->HoldAt(mMark + kPrimingFrames + size_t(seconds * 44100)); }
-
-    KoAudioCapture* mCapture = nullptr;
-    size_t mMark = 0;
-};
-
 // Space, let it play, space again.
 TEST_F(KoCapturedPlaybackTest, StartAndStopPlayTheDocument)
 {

@@ -41,8 +41,10 @@ TEST_F(KoAppTest, CommandsWithSlotsReachAHandler)
     // (Other..., Transposition..., Set View Range... and Set Amplitude
     // Range... ask even in an empty document, and Insert inserts whatever the
     // clipboard holds; their own tests try them.)
+    // (The sound commands of an empty document ask to locate its sound;
+    // KoSourceSoundTest answers them. Compare only says when it works.)
     std::vector<int> slots = {5007, 5008, 5030, 5031, 5032, 5033, 5036, 10, 11, 12, 13, 14, 15, 17, 20, 21, 22, 40,
-                              41, 56, 57, 58, 59, 60, 63, 64, 65, 67, 69, 70, 71, 72, 73, 18, 19, 68, 61, 62, 66};
+                              41, 56, 57, 58, 59, 60, 63, 64, 65, 67, 69, 70, 71, 72, 73, 18, 19, 68, 61, 62, 66, 92};
     for (int id = 23; id <= 28; ++id)
         slots.push_back(id);
     for (int id = 31; id <= 37; ++id)

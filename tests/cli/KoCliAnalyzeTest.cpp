@@ -4,6 +4,10 @@
 #include "KoCliRunner.h"
 
 #include "formats/KoImport.h"
+#include "formats/KoSourceSound.h"
+#include "synth/KoResidual.h"
+
+#include <sndfile.h>
 
 #include <gtest/gtest.h>
 
@@ -61,5 +65,77 @@ TEST_F(KoCliAnalyzeTest, RefusesWithTheDialogsSentences)
         EXPECT_EQ(run.status, c.status) << c.options;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(KoReadFileText(out).empty()) << c.options;
+    }
+}
+
+TEST_F(KoCliAnalyzeTest, RecordsTheSourceSoundAndItsStretch)
+{
+    const std::string out = dir.File("part.sdif");
+    // Run from another folder with a relative path: the document records
+    // the absolute one.
+    const std::string relative = "cd " + Q(dir.Path().string()) + " && ";
+    ASSERT_EQ(Run("-q analyze tone.wav -o " + Q(out) + " --start 1 --end 2", relative).status, 0);
+    KoImportResult analysed;
+    ASSERT_EQ(KoImportPartialFile(out, analysed), KoImportStatus::kImported);
+    const KoSourceSound source = KoSourceSoundOf(analysed.table);
+    EXPECT_EQ(source.path, mSound);
+    EXPECT_DOUBLE_EQ(source.startTime, 1.0);
+    EXPECT_DOUBLE_EQ(source.endTime, 2.0);
+}
+
+TEST_F(KoCliAnalyzeTest, ResidualWritesTheSoundMinusThePartialsOverTheRecordedStretch)
+{
+    const std::string partials = dir.File("part.sdif");
+    ASSERT_EQ(Run("-q analyze " + Q(mSound) + " -o " + Q(partials) + " --start 1 --end 2").status, 0);
+    KoImportResult analysed;
+    ASSERT_EQ(KoImportPartialFile(partials, analysed), KoImportStatus::kImported);
+
+    const struct {
+        std::string partials;
+        double start, end;  // the stretch the residual covers, seconds
+    } cases[] = {
+        {partials, 1, 2},                 // as the analysis recorded it
+        {Document("other.sdif"), 0, 3},   // no record: the whole sound
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.File("residual.wav");
+        const CliRun run = Run("-q residual " + Q(mSound) + " " + Q(c.partials) + " -o " + Q(out));
+        ASSERT_EQ(run.status, 0) << run.err;
+        KoImportResult imported;
+        ASSERT_EQ(KoImportPartialFile(c.partials, imported), KoImportStatus::kImported);
+        const std::string expected = dir.File("expected.wav");
+        ASSERT_TRUE(KoWriteResidual(*imported.set, mSound, c.start, c.end, expected));
+        EXPECT_EQ(KoReadFileBytes(out), KoReadFileBytes(expected)) << c.partials;
+        EXPECT_EQ(KoReadFileBytes(out).size(), KoReadFileBytes(expected).size());
+        SF_INFO info{};
+        SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
+        ASSERT_TRUE(file);
+        sf_close(file);
+        EXPECT_EQ(info.frames, sf_count_t((c.end - c.start) * 44100));
+        EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    }
+
+    const struct {
+        const char* arguments;
+        int status;
+    } refused[] = {
+        {"", 2},                          // nothing named
+        {"SOUND", 2},                     // no partials
+        {"SOUND PARTIALS", 2},            // no output
+        {"SOUND PARTIALS -o OUT --x 1", 2},
+        {"MISSING PARTIALS -o OUT", 1},   // the sound does not open
+    };
+    for (const auto& c : refused) {
+        std::string arguments = c.arguments;
+        const auto replace = [&](const std::string& word, const std::string& path) {
+            const size_t at = arguments.find(word);
+            if (at != std::string::npos)
+                arguments.replace(at, word.size(), Q(path));
+        };
+        replace("MISSING", dir.File("missing.wav"));
+        replace("SOUND", mSound);
+        replace("PARTIALS", partials);
+        replace("OUT", dir.File("refused.wav"));
+        EXPECT_EQ(Run("-q residual " + arguments).status, c.status) << c.arguments;
     }
 }

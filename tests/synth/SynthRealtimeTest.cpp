@@ -122,6 +122,9 @@ constexpr int kHop = SynthModel::kHopSize;
 struct StateChange {
     const char* name;
     std::function<void(SynthModel&, Ko_ParSet&)> apply;
+    // An original installed beside the set before playback starts (as the
+    // sound commands do), 31 s of it: past the set's end.
+    bool withSound = false;
 };
 
 // Runs the engine on an audio thread of its own, as PortAudio would, and
@@ -158,6 +161,7 @@ protected:
         engine->mSelectionOnly = false;
         engine->mStartTime = 25.0f;  // about 1100 blocks before the set ends
         engine->SetMaxPartials(SynthModel::kDefaultMaxPartials);
+        engine->InstallSound(GetParam().withSound ? std::vector<float>(31 * 44100, 0.1f) : std::vector<float>(), 0.0);
         ASSERT_TRUE(engine->Init(set));
         engine->mPlaying = true;
         gAllocations = 0;
@@ -247,6 +251,11 @@ const StateChange kChanges[] = {
     // The new limit waits for the next Init on the main thread.
     {"limit", [](SynthModel& e, Ko_ParSet&) { e.SetMaxPartials(100); }},
     {"stopByItself", [](SynthModel& e, Ko_ParSet&) { e.mTimeStretch = 0.01f; e.mResync = true; }},
+    // Compare, to the sound and back, at speed 1 and slower.
+    {"compare", [](SynthModel& e, Ko_ParSet&) { e.mPlaySound = true; }, true},
+    {"compareBack", [](SynthModel& e, Ko_ParSet&) { e.mPlaySound = true; e.mPlaySound = false; }, true},
+    {"compareSlower", [](SynthModel& e, Ko_ParSet&) { e.mPlaySound = true; e.mTimeStretch = 3.0f; e.mResync = true; }, true},
+    {"soundPastTheSet", [](SynthModel& e, Ko_ParSet&) { e.mPlaySound = true; e.mScrubTime = 29.9f; e.mScrubTime = -1.0f; }, true},
 };
 
 std::string ChangeName(const ::testing::TestParamInfo<StateChange>& info)
