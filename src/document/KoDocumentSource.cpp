@@ -92,6 +92,10 @@ bool KoDocument::DoLocateSound(const wxString& path)
     if (!KoRecordSourceSound(mNameValues, source))
         return false;
     mSourcePath = path;
+    // The spectrogram looks for the sound afresh, where it said it was missing.
+    mSpectrogramProblem.clear();
+    if (mView)
+        mView->Refresh(false);
     KoLog("Source sound: %s", KoStd(path).c_str());
     SetStatusText("", 0);
     SetDirty(true);

@@ -14,16 +14,6 @@
 
 #include <wx/menu.h>
 
-namespace {
-
-// The sound the document was analysed from, as its table records it.
-KoSourceSound SourceOf(const KoNameValueTable& table)
-{
-    return KoSourceSoundOf(table);
-}
-
-}
-
 KoShownSpectrogram KoDocument::ShownSpectrogram()
 {
     if (!KoShowSpectrogramSetting()) {
@@ -31,7 +21,7 @@ KoShownSpectrogram KoDocument::ShownSpectrogram()
         mSpectrogramProblem.clear();
         return {};
     }
-    const KoSourceSound source = SourceOf(mNameValues);
+    const KoSourceSound source = SourceSound();
     const KoSpectrogramSettings settings = KoSpectrogramSetting();
     if (mSpectrogram && mSpectrogram->Path() == source.path && mSpectrogram->StartTime() == source.startTime &&
         mSpectrogram->EndTime() == source.endTime) {
