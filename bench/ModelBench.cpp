@@ -80,6 +80,20 @@ void BM_UpdateTimeSet100kPartials(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateTimeSet100kPartials)->Unit(benchmark::kMillisecond);
 
+// Forty partials a stretch has spread over 100 minutes: each lists itself in
+// about 48,000 slots.
+void BM_UpdateTimeSetStretchedPartials(benchmark::State& state)
+{
+    Ko_ParSet set(0, true);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> start(0, 100);
+    for (int i = 0; i < 40; ++i)
+        set.AppendElem(MakePartial(400, start(random), 15.0f).release());
+    for (auto _ : state)
+        set.UpdateTimeSet();
+}
+BENCHMARK(BM_UpdateTimeSetStretchedPartials)->Unit(benchmark::kMillisecond);
+
 constexpr int kPoints = 1000000;
 constexpr int kPointsPerPartial = 1000;
 constexpr int kWidth = 4;

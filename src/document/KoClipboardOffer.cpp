@@ -25,7 +25,7 @@ public:
             mAskAgain = true;
             return;
         }
-        mAsking = wxTheClipboard->IsSupportedAsync(this);
+        mAsking = KoClipboardOffer::Clipboard()->IsSupportedAsync(this);
         if (!mAsking)
             mAskAgain = true;  // the toolkit is busy with another question
     }
@@ -57,6 +57,8 @@ private:
     bool mAskAgain = false;
 };
 
+wxClipboard* sClipboard = nullptr;  // null: the system's
+
 KoOfferSink& Sink()
 {
     static KoOfferSink* sink = new KoOfferSink;
@@ -70,6 +72,16 @@ void OnOwnerChange(GtkClipboard*, GdkEvent*, gpointer)
 }
 #endif
 
+}
+
+wxClipboard* KoClipboardOffer::Clipboard()
+{
+    return sClipboard ? sClipboard : wxTheClipboard;
+}
+
+void KoClipboardOffer::UseClipboard(wxClipboard* clipboard)
+{
+    sClipboard = clipboard;
 }
 
 bool KoClipboardOffer::OffersParSet()
@@ -100,7 +112,7 @@ void KoClipboardOffer::Watch()
 
 bool KoClipboardOffer::Place(std::shared_ptr<Ko_ParSet> set)
 {
-    if (!wxTheClipboard->SetData(new ParDataObjectSimple(std::move(set))))
+    if (!Clipboard()->SetData(new ParDataObjectSimple(std::move(set))))
         return false;
     Sink().SetAnswer(true);
     return true;
@@ -108,11 +120,11 @@ bool KoClipboardOffer::Place(std::shared_ptr<Ko_ParSet> set)
 
 std::shared_ptr<Ko_ParSet> KoClipboardOffer::Read()
 {
-    wxClipboardLocker clipboard;
+    wxClipboardLocker clipboard(Clipboard());
     if (!clipboard)
         return nullptr;
     ParDataObjectSimple received;
-    if (!wxTheClipboard->GetData(received)) {
+    if (!Clipboard()->GetData(received)) {
         Refresh();
         return nullptr;
     }

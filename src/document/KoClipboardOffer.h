@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class wxClipboard;
+
 // The system clipboard as the documents use it: placing a partial set on it,
 // reading one from it, and whether it offers one.
 //
@@ -30,6 +32,12 @@ public:
 
     // Starts following the clipboard's changes of hands (on GTK); idempotent.
     static void Watch();
+
+    // The clipboard the documents use: the system's, unless a test put
+    // another in its place (null puts the system's back). The one put in
+    // place must outlive its use.
+    static wxClipboard* Clipboard();
+    static void UseClipboard(wxClipboard* clipboard);
 
     // Places `set` on the clipboard, which must be open (wxClipboardLocker),
     // replacing what it held; the clipboard then shares the set. False, and

@@ -1,5 +1,7 @@
 #include "document/KoCommandRules.h"
 
+#include "model/KoParSetCommands.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -48,7 +50,7 @@ std::optional<double> ParseNonNegative(const std::string& text)
 const KoAmountRule kFrequencySmoothRule{"Frequency Smooth", "Smoothing width: ", "ms", "50",
                                         0, HUGE_VAL, true};
 const KoAmountRule kFlattenAmplitudeRule{"Flatten Amplitude", "Level: ", "dB (blank: each partial's mean)", "",
-                                         -200, 100, false};
+                                         kKoFlattenLowestDb, kKoFlattenHighestDb, false};
 const KoAmountRule kOtherSpeedRule{"Other Speed", "Speed: ", "x", "1.0", 0.125, 8, false};
 const KoAmountRule kTranspositionRule{"Transposition", "Transposition: ", "semitones", "0", -24, 24, false};
 
@@ -76,7 +78,7 @@ bool KoAcceptFlattenLevel(const std::string& text, std::optional<float>& levelDb
         levelDb.reset();
         return true;
     }
-    const std::optional<double> value = KoAcceptAmount(kFlattenAmplitudeRule, text);
+    const std::optional<double> value = KoParseFiniteNumber(text);
     if (!value)
         return false;
     levelDb = float(*value);

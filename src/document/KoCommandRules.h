@@ -38,8 +38,9 @@ std::optional<double> KoParseFiniteNumber(const std::string& text);
 // The number of an accepted text; nothing for any other text.
 std::optional<double> KoAcceptAmount(const KoAmountRule& rule, const std::string& text);
 
-// Flatten Amplitude's entry: false when refused; otherwise true with the
-// level in dB, or no level (a blank text) for each partial's mean.
+// Flatten Amplitude's entry: false when it is no number; otherwise true with
+// the level in dB (which the command itself may refuse, with its sentence),
+// or no level (a blank text) for each partial's mean.
 bool KoAcceptFlattenLevel(const std::string& text, std::optional<float>& levelDb);
 
 // Whether the Speed submenu's Other... item carries the check mark: the

@@ -164,7 +164,7 @@ void KoDocument::SelectionToClipboard(bool cut)
     if (!set)
         return;
     // A clipboard that cannot be opened leaves the selection where it is.
-    wxClipboardLocker clipboard;
+    wxClipboardLocker clipboard(KoClipboardOffer::Clipboard());
     if (!clipboard)
         return;
     // The points leave the set only once the clipboard has taken them: a

@@ -227,6 +227,14 @@ void KoDocument::OnCloseWindow(wxCloseEvent& event)
         return;
     }
     KoStopPlayback(mPartials.get());
+    if (mDirty && !event.CanVeto()) {
+        // The window goes whatever anyone answers (the session is ending):
+        // nobody is asked, and the changes go to a recovery copy the log
+        // names.
+        SaveRecoveryCopy();
+        Destroy();
+        return;
+    }
     if (mDirty) {
         Raise();
         const int answer = ShowMessageDialog("Save changes to document " + Quoted(GetTitle()) + " before closing?",
@@ -239,12 +247,8 @@ void KoDocument::OnCloseWindow(wxCloseEvent& event)
             keep = path.empty() || !SaveWithProgress(path, kSaveNative, false);
         }
         if (keep) {
-            if (event.CanVeto()) {
-                event.Veto();
-                return;
-            }
-            // The window goes whatever the answer: its changes do not.
-            SaveRecoveryCopy();
+            event.Veto();
+            return;
         }
     }
     Destroy();

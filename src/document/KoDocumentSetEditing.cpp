@@ -106,7 +106,8 @@ void KoDocument::OnFrequencySmooth(wxCommandEvent&)
     std::string& text = RememberedText(rule);
     if (!AskAmount(rule.title, rule.label, rule.units, text))
         return;
-    if (const std::optional<double> widthMs = KoAcceptAmount(rule, text))
+    // A number out of range reaches the command, which says why it refuses.
+    if (const std::optional<double> widthMs = KoParseFiniteNumber(text))
         RunSetCommand([&] { return KoFrequencySmooth(*mPartials, *mUndoManager, float(*widthMs)); });
 }
 

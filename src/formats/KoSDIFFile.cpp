@@ -519,6 +519,22 @@ bool ptimecomp(const file_point& a, const file_point& b)
 
 constexpr int kRBEPColumns = 6;
 
+// The float offset from a frame at `frameTime` from which a reader (the frame
+// time as a double plus the offset, narrowed to float) gets exactly `time`
+// back. The plain float difference misses by one step of the time now and
+// then, and for some pairs no float offset reaches `time` at all: then false.
+bool ExactOffset(float frameTime, float time, float& offset)
+{
+    const float nearest = float(double(time) - double(frameTime));
+    for (const float candidate : {nearest, std::nextafter(nearest, -INFINITY), std::nextafter(nearest, INFINITY)}) {
+        if (float(double(frameTime) + double(candidate)) == time) {
+            offset = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The RBEP frame being filled: at most one row per partial.
 class PendingFrame {
 public:
@@ -529,13 +545,19 @@ public:
     float Time() const { return mTime; }
     bool Holds(int32_t partial) const { return mStamp[size_t(partial)] == mGeneration; }
 
-    void Add(int32_t partial, const file_point& c)
+    // Adds the row unless the frame already has one of its partial or its
+    // time cannot be written exactly as an offset from the frame's time.
+    bool Add(int32_t partial, const file_point& c)
     {
+        float offset = 0;
+        if (Holds(partial) || (mRows > 0 && !ExactOffset(mTime, c.time, offset)))
+            return false;
         if (mRows == 0)
             mTime = c.time;
         mStamp[size_t(partial)] = mGeneration;
-        mValues.insert(mValues.end(), {c.index, c.frequency, c.amplitude, c.phase, c.noise, c.time - mTime});
+        mValues.insert(mValues.end(), {c.index, c.frequency, c.amplitude, c.phase, c.noise, offset});
         ++mRows;
+        return true;
     }
 
     // Writes the first `rows` rows and empties the frame.
@@ -612,14 +634,13 @@ bool WriteRBEPData(FILE* file, const Ko_ParSet& set)
                 cut = i;
                 cutSize = pending.Rows();
             }
-            const int32_t p = int32_t(c.index);
-            if (!pending.Holds(p)) {
-                pending.Add(p, c);
+            if (pending.Add(int32_t(c.index), c)) {
                 ++i;
             } else if (cutSize == 0) {
-                // Every pending row shares this time and the partial has two
-                // breakpoints at it: close the frame here and start the next
-                // one with this breakpoint, at the same time.
+                // Every pending row shares this time (so its offset is 0) and
+                // the partial has two breakpoints at it: close the frame here
+                // and start the next one with this breakpoint, at the same
+                // time.
                 if (!pending.Write(file, pending.Rows()))
                     return false;
                 cut = i;

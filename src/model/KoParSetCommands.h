@@ -90,17 +90,29 @@ KoEditResult KoInsertPartials(Ko_ParSet& set, KoUndoManager& undo, const Ko_ParS
 // Refused for an empty set or an empty selection.
 KoEditResult KoTimeReverse(Ko_ParSet& set, KoUndoManager& undo);
 
+// Frequency Smooth's width: finite and above 0 ms. Flatten Amplitude's
+// level: -200 to 100 dB relative to amplitude 1 (room for readers that scale
+// amplitudes to 16-bit sample values). The dialogs and korvo-cli edit take
+// these limits and sentences from here.
+constexpr float kKoFlattenLowestDb = -200;
+constexpr float kKoFlattenHighestDb = 100;
+// Why a smoothing width or a flatten level (none: each partial's mean) is
+// refused, as a sentence; empty when accepted.
+std::string KoSmoothWidthRefusal(float widthMs);
+std::string KoFlattenLevelRefusal(std::optional<float> levelDb);
+
 // Replaces each selected frequency by the time average of its partial's
 // frequency track (linear between points) over a window of `widthMs`
 // milliseconds centred on the point and cut at the partial's ends. A steady
 // track is unchanged; a vibrato loses depth. Phases are left as they are,
 // as the other frequency transforms leave them.
-// Refused unless widthMs is finite and above 0, and when no targeted partial
-// has two points.
+// Refused for a width KoSmoothWidthRefusal refuses, and when no targeted
+// partial has two points.
 KoEditResult KoFrequencySmooth(Ko_ParSet& set, KoUndoManager& undo, float widthMs);
 
 // Sets the selected amplitudes to `levelDb` (dB relative to amplitude 1:
 // -20 dB is 0.1), or, with no level, each partial's targeted amplitudes to
 // their own arithmetic mean.
-// Refused for a level that is not finite and when there is nothing to set.
+// Refused for a level KoFlattenLevelRefusal refuses and when there is nothing
+// to set.
 KoEditResult KoFlattenAmplitude(Ko_ParSet& set, KoUndoManager& undo, std::optional<float> levelDb);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
 #include <vector>
 
 // Time Reverse, Frequency Smooth and Flatten Amplitude: the commands that
@@ -179,10 +181,28 @@ KoEditResult KoTimeReverse(Ko_ParSet& set, KoUndoManager& undo)
     return KoEditResult::Done();
 }
 
-KoEditResult KoFrequencySmooth(Ko_ParSet& set, KoUndoManager& undo, float widthMs)
+std::string KoSmoothWidthRefusal(float widthMs)
 {
     if (!std::isfinite(widthMs) || widthMs <= 0)
-        return KoEditResult::Refused("The smoothing width must be a number of milliseconds above 0.");
+        return "The smoothing width must be a number of milliseconds above 0.";
+    return {};
+}
+
+std::string KoFlattenLevelRefusal(std::optional<float> levelDb)
+{
+    if (levelDb && !(*levelDb >= kKoFlattenLowestDb && *levelDb <= kKoFlattenHighestDb)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "The amplitude level must lie between %g and %g dB.",
+                      double(kKoFlattenLowestDb), double(kKoFlattenHighestDb));
+        return text;
+    }
+    return {};
+}
+
+KoEditResult KoFrequencySmooth(Ko_ParSet& set, KoUndoManager& undo, float widthMs)
+{
+    if (std::string refusal = KoSmoothWidthRefusal(widthMs); !refusal.empty())
+        return KoEditResult::Refused(std::move(refusal));
     bool all = true;
     std::vector<int32_t> targets = KoCommandRecording::Targets(set, all);
     targets.erase(std::remove_if(targets.begin(), targets.end(),
@@ -218,9 +238,9 @@ KoEditResult KoFrequencySmooth(Ko_ParSet& set, KoUndoManager& undo, float widthM
 
 KoEditResult KoFlattenAmplitude(Ko_ParSet& set, KoUndoManager& undo, std::optional<float> levelDb)
 {
+    if (std::string refusal = KoFlattenLevelRefusal(levelDb); !refusal.empty())
+        return KoEditResult::Refused(std::move(refusal));
     const float level = levelDb ? float(std::pow(10.0, double(*levelDb) / 20.0)) : 0.0f;
-    if (!std::isfinite(level))
-        return KoEditResult::Refused("The amplitude level must be a number of dB a float amplitude can hold.");
     bool all = true;
     const std::vector<int32_t> targets = KoCommandRecording::Targets(set, all);
     if (targets.empty())

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -109,6 +110,39 @@ int64_t EntriesAt(const Ko_ParSet& set, double slotsPerSecond, int64_t* points)
     return entries;
 }
 
+// The partials whose span starts (or ends) at each slot, ascending, bucketed
+// in one pass: [first, end) slot spans of partials 0, 1, ...; empty spans
+// list nowhere.
+class KoSlotChanges {
+public:
+    using Spans = std::vector<std::pair<int64_t, int64_t>>;
+    KoSlotChanges(const Spans& spans, int64_t slots, int64_t std::pair<int64_t, int64_t>::*edge)
+        : mFirst(size_t(slots) + 2, 0)
+    {
+        for (const auto& span : spans) {
+            if (span.first < span.second && span.*edge < slots)
+                ++mFirst[size_t(span.*edge) + 2];
+        }
+        for (size_t k = 2; k < mFirst.size(); ++k)
+            mFirst[k] += mFirst[k - 1];
+        mPartials.resize(mFirst.back());
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const auto& span = spans[i];
+            if (span.first < span.second && span.*edge < slots)
+                mPartials[mFirst[size_t(span.*edge) + 1]++] = uint32_t(i);
+        }
+    }
+
+    std::pair<const uint32_t*, const uint32_t*> At(int64_t slot) const
+    {
+        return {mPartials.data() + mFirst[size_t(slot)], mPartials.data() + mFirst[size_t(slot) + 1]};
+    }
+
+private:
+    std::vector<size_t> mFirst;  // slot k's partials are [mFirst[k], mFirst[k + 1])
+    std::vector<uint32_t> mPartials;
+};
+
 }
 
 bool Ko_ParSet::TimeIndexFits() const
@@ -136,16 +170,33 @@ void Ko_ParSet::UpdateTimeSet()
         timeSet.clear();
         timeSlotsPerSecond = rate;
     }
-    for (auto& slot : timeSet)
-        slot.clear();
+    // Slots are filled one after the other from the partials alive in each:
+    // partials stretched over hours list themselves in tens of thousands of
+    // slots, and filling slot by slot for each partial in turn spent the
+    // rebuild on cache misses and on growing every slot one entry at a time.
+    std::vector<std::pair<int64_t, int64_t>> spans(static_cast<size_t>(elemCount));  // [first, end) slot
+    int64_t slots = int64_t(timeSet.size());
     for (int32_t i = 0; i < elemCount; ++i) {
         const Ko_Par& partial = *data[i];
-        const int64_t s = SlotOf(partial.startTime * timeSlotsPerSecond);
-        const int64_t e = SlotOf(1.0 + double(partial.endTime * timeSlotsPerSecond));
-        if (e > int64_t(timeSet.size()))
-            timeSet.resize(size_t(e));
-        for (int64_t k = s; k < e; ++k)
-            timeSet[size_t(k)].push_back(uint32_t(i));
+        spans[size_t(i)] = {SlotOf(partial.startTime * timeSlotsPerSecond),
+                            SlotOf(1.0 + double(partial.endTime * timeSlotsPerSecond))};
+        if (spans[size_t(i)].first < spans[size_t(i)].second)
+            slots = std::max(slots, spans[size_t(i)].second);
+    }
+    timeSet.resize(size_t(slots));
+    const KoSlotChanges joins(spans, slots, &std::pair<int64_t, int64_t>::first);
+    const KoSlotChanges leaves(spans, slots, &std::pair<int64_t, int64_t>::second);
+    std::vector<uint32_t> alive, staying;  // ascending
+    for (int64_t k = 0; k < slots; ++k) {
+        const auto [joinFirst, joinEnd] = joins.At(k);
+        const auto [leaveFirst, leaveEnd] = leaves.At(k);
+        if (joinFirst != joinEnd || leaveFirst != leaveEnd) {
+            staying.clear();
+            std::set_difference(alive.begin(), alive.end(), leaveFirst, leaveEnd, std::back_inserter(staying));
+            alive.clear();
+            std::merge(staying.begin(), staying.end(), joinFirst, joinEnd, std::back_inserter(alive));
+        }
+        timeSet[size_t(k)].assign(alive.begin(), alive.end());
     }
     UpdateMinMaxTime();
     UpdateMinTimeSpan();

@@ -51,8 +51,9 @@ float LowpassStep(float x, float* z)
     return y;
 }
 
-// Renders `state` into the slot's buffer (sample slotStart is buffer[0])
-// until the slot ends or the partial does. False when the partial has ended
+// Renders `state` into the buffer of samples [slotStart, slotEnd) (a slot or
+// a piece of one; sample slotStart is buffer[0]) until they end or the
+// partial does. False when the partial has ended
 // (its state is then done with).
 bool RenderSlot(const Ko_Par& partial, int index, double rate, int slotStart, int slotEnd,
                 std::vector<float>& buffer, oscil_state& state, NoiseSource& random)
@@ -203,25 +204,34 @@ bool SetupSegment(const Ko_Par& partial, int partialIndex, double slotStartTime,
     return true;
 }
 
-void SynthesizeWithPhaseSlots(const Ko_ParSet& set, double R, bool allPartials,
-                              const KoPhaseSlotSink& sink)
+void SynthesizeWithPhaseSlots(const Ko_ParSet& set, double R, bool allPartials, const KoPhaseSlotSink& sink,
+                              int maxChunkSamples)
 {
     const double slotsPerSecond = set.timeSlotsPerSecond;
     const int slotLength = int(R / slotsPerSecond + 1.5);
-    std::vector<float> buffer(static_cast<size_t>(slotLength));
+    std::vector<float> buffer(static_cast<size_t>(std::clamp(maxChunkSamples, 1, std::max(slotLength, 1))));
+    const int chunkLength = int(buffer.size());
     std::unordered_map<int, oscil_state> oscillators;
+    // The partials sounding in the slot; `ended` once their last segment is
+    // rendered, so later chunks of the slot leave them alone.
+    struct Sounding {
+        int index;
+        oscil_state* state;
+        bool ended;
+    };
+    std::vector<Sounding> sounding;
     NoiseSource random;
     const int64_t slotCount = int64_t(set.timeSet.size());
     const int32_t partialCount = set.PartialCount();
     int previousSlotEnd = 0;
 
     for (int64_t i = 0; i < slotCount; ++i) {
-        std::fill(buffer.begin(), buffer.end(), 0.0f);
         const double t0 = double(i) / slotsPerSecond;
         const int slotStart = previousSlotEnd;
         const int slotEnd = RoundToSample(double(i + 1) / slotsPerSecond * R);
         previousSlotEnd = slotEnd;
 
+        sounding.clear();
         for (const uint32_t index : set.timeSet[size_t(i)]) {
             if (index >= uint32_t(partialCount))
                 continue;
@@ -238,13 +248,27 @@ void SynthesizeWithPhaseSlots(const Ko_ParSet& set, double R, bool allPartials,
                 KoLog("for partial %d starting sample is %d, time slot starts at %d!", int(index),
                       found->second.sample, slotStart);
             }
-            if (!RenderSlot(partial, int(index), R, slotStart, slotEnd, buffer, found->second, random))
-                oscillators.erase(found);
+            sounding.push_back({int(index), &found->second, false});
         }
 
-        const int count = std::min(std::max(slotEnd - slotStart, 0), slotLength);
-        if (!sink(buffer.data(), count, i, slotCount))
-            return;
+        for (int chunkStart = slotStart;;) {
+            const int chunkEnd = slotEnd - chunkStart > chunkLength ? chunkStart + chunkLength : slotEnd;
+            std::fill(buffer.begin(), buffer.end(), 0.0f);
+            for (Sounding& s : sounding) {
+                if (!s.ended)
+                    s.ended = !RenderSlot(*set.Partial(s.index), s.index, R, chunkStart, chunkEnd, buffer, *s.state,
+                                          random);
+            }
+            if (!sink(buffer.data(), std::max(chunkEnd - chunkStart, 0), i, slotCount))
+                return;
+            if (chunkEnd >= slotEnd)
+                break;
+            chunkStart = chunkEnd;
+        }
+        for (const Sounding& s : sounding) {
+            if (s.ended)
+                oscillators.erase(s.index);
+        }
     }
 }
 

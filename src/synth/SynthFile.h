@@ -54,11 +54,19 @@ bool SetupSegment(const Ko_Par& partial, int partialIndex, double slotStartTime,
 // written (logged); a cancel leaves a valid, shorter file and returns true.
 bool SynthWithPhase(Ko_ParSet* set, const std::string& path, double sampleRate, bool allPartials);
 
-// Receives the samples of one time slot (count samples, slot index, slot
-// count); returns false to stop the rendering.
+// Receives the next samples, all of one time slot (count samples, slot
+// index, slot count); returns false to stop the rendering.
 using KoPhaseSlotSink = std::function<bool(const float* samples, int count, int64_t slot, int64_t slotCount)>;
 
+// Samples rendered at a time: a slot of a coarse time index (up to 64 s) in
+// one buffer would take 12 MB at 48 kHz. Slots of the usual index (1/8 s)
+// fit in one piece.
+constexpr int kPhaseChunkSamples = 1 << 16;
+
 // SynthWithPhase's rendering without the file: every time slot's samples in
-// order, so that sample s of the concatenation is time s / R.
-void SynthesizeWithPhaseSlots(const Ko_ParSet& set, double R, bool allPartials,
-                              const KoPhaseSlotSink& sink);
+// order, in pieces of at most maxChunkSamples, so that sample s of the
+// concatenation is time s / R. The pieces of a slot take the noise's random
+// values in another order than the slot in one piece would; the rest of the
+// sound does not depend on the piece size.
+void SynthesizeWithPhaseSlots(const Ko_ParSet& set, double R, bool allPartials, const KoPhaseSlotSink& sink,
+                              int maxChunkSamples = kPhaseChunkSamples);

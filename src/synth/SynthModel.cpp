@@ -6,6 +6,7 @@
 #include "synth/IFFT.h"
 #include "synth/KoHintedInterp.h"
 #include "synth/KoClampToInt.h"
+#include "synth/KoSpeedChange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,11 +337,7 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
         float* current = mBlocks[mBlockSelector ? 0 : 1].get();
         const float* previous = mBlocks[mBlockSelector ? 1 : 0].get();
         const float frequencyScale = float(kBlockSize / kSampleRate) * mPitchFactor;
-        // The flag before the speed: a change landing between the two reads
-        // sets the flag again, so the next block recomputes at the new speed
-        // instead of this one keeping the old speed for the rest of the play.
-        const bool resync = mResync.exchange(false);
-        const float stretch = mTimeStretch;
+        const auto [resync, stretch] = KoTakeSpeedChange(mResync, mTimeStretch);
         int count = 0;
 
         // With a sound installed, playback goes on where the partials

@@ -5,6 +5,8 @@
 #include "KoEditingFixture.h"
 
 #include "KoModelFixtures.h"
+#include "KoSetInvariants.h"
+#include "KoTestCapture.h"
 
 #include "document/KoClipboardOffer.h"
 #include "document/ParDataObjectSimple.h"
@@ -95,6 +97,45 @@ TEST_F(KoClipboardTest, CutMovesTheSelectionToTheClipboard)
     EXPECT_EQ(PointsOf(*clip->Partial(0)), points);
     ASSERT_TRUE(Command(document, kCmdUndo));
     EXPECT_EQ(Snapshot(*document->Partials()), original);
+}
+
+// A clipboard that takes nothing, as one whose owner cannot be reached.
+class KoRefusingClipboard : public wxClipboard {
+public:
+    bool SetData(wxDataObject* data) override
+    {
+        delete data;
+        return false;
+    }
+    bool AddData(wxDataObject* data) override
+    {
+        delete data;
+        return false;
+    }
+};
+
+// A clipboard that refuses the points costs the user nothing: Cut leaves the
+// selection in the document, records no change and offers nothing to paste.
+TEST_F(KoClipboardTest, CutRemovesNothingWhenTheClipboardRefuses)
+{
+    KoDocument* document = DocumentWithPartials();
+    KoClipboardOffer::Refresh();
+    ASSERT_TRUE(KoYieldUntil([] { return !KoClipboardOffer::OffersParSet(); }));
+    SelectPartial(document, 1);
+    const SetSnapshot original = Snapshot(*document->Partials());
+    KoRefusingClipboard refusing;
+    KoClipboardOffer::UseClipboard(&refusing);
+    KoLogCapture log;
+    const bool ran = Command(document, kCmdCut);
+    KoClipboardOffer::UseClipboard(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(log.Contains("The clipboard refused the selection: nothing was cut"));
+    EXPECT_EQ(Snapshot(*document->Partials()), original);
+    EXPECT_TRUE(KoSetInvariantsHold(*document->Partials()));
+    EXPECT_FALSE(document->IsDirty());
+    EXPECT_FALSE(document->UndoManager()->UndoAvailable());
+    EXPECT_FALSE(KoClipboardOffer::OffersParSet());
+    EXPECT_FALSE(MenuEnabled(document, kCmdPaste));
 }
 
 // The clipboard's object owns its set: replaced by another copy it lets go

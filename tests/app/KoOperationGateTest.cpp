@@ -11,6 +11,8 @@
 #include "app/KoProgressDialog.h"
 #include "KoModelFixtures.h"
 
+#include <wx/testing.h>
+
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -129,8 +131,12 @@ TEST_F(KoAppTest, AWindowThatMustCloseKeepsItsChangesInARecoveryFile)
     document->SetDirty(true);
     const wxString title = document->GetTitle();
     KoLogCapture log;
-    // The user answers Cancel, but the close cannot be refused.
-    wxTEST_DIALOG(document->Close(true), KoExpectMessage(kButtonCancel));
+    // The close cannot be refused (the session is ending): nobody is asked.
+    {
+        wxTestingModalHook noDialog;
+        document->Close(true);
+        noDialog.CheckUnmetExpectations();
+    }
     FlushDestroyed();
     EXPECT_TRUE(Documents().empty());
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <random>
 #include <sys/resource.h>
 
 namespace {
@@ -99,6 +100,35 @@ TEST_F(SDIFFile, FramesStartAtTheirEarliestBreakpointAndCarryOffsets)
     EXPECT_EQ(frames[1].values[5], 0.0f);  // at the frame time
     EXPECT_EQ(frames[1].values[6], 1.0f);  // partial 1
     EXPECT_EQ(frames[1].values[11], 2.005f - 2.0f);
+}
+
+// A frame's rows hold their times as float offsets from the frame's time.
+// Far from it, the nearest float offset can miss the time by one step, and for
+// some pairs of times no float offset reaches it: those rows start a frame.
+TEST_F(SDIFFile, TimesFarFromTheirFrameTimeReadBackExactly)
+{
+    {
+        // No float offset from 0.979934692 s reaches 351.394012 s.
+        std::vector<std::unique_ptr<Ko_Par>> partials;
+        partials.push_back(KoMakePartial(5, {{0.979934692f, 100, 0.1f, 0, 0}, {400.0f, 100, 0.1f, 0, 0}}));
+        partials.push_back(KoMakePartial(5, {{351.394012f, 200, 0.1f, 0, 0}, {351.404012f, 200, 0.1f, 0, 0}}));
+        const auto set = KoMakeSet(std::move(partials));
+        EXPECT_EQ(KoPointsOf(*Read(Save(*set))), KoPointsOf(*set));
+    }
+    {
+        // Partials a stretch has spread over minutes, each with an early
+        // point: most rows sit far from their frame's time.
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> early(0, 3), late(10, 600);
+        std::vector<std::unique_ptr<Ko_Par>> partials;
+        for (int p = 0; p < 400; ++p)
+            partials.push_back(KoMakePartial(5, {{early(random), 100, 0.1f, 0, 0}, {late(random), 200, 0.1f, 0, 0}}));
+        const auto set = KoMakeSet(std::move(partials));
+        const auto read = Read(Save(*set));
+        ASSERT_EQ(read->PartialCount(), set->PartialCount());
+        for (int32_t p = 0; p < set->PartialCount(); ++p)
+            ASSERT_EQ(KoPointsOf(*read->Partial(p)), KoPointsOf(*set->Partial(p))) << "partial " << p;
+    }
 }
 
 // The frames of a saved set as (time, rows) pairs, without the 1NVT frame.

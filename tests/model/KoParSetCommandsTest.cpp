@@ -355,8 +355,10 @@ TEST_F(Commands, FlattenSetsTheSelectedAmplitudesToALevelOrToEachPartialsMean)
     Run([&] { return KoFlattenAmplitude(set, undo, std::nullopt); });
     for (const float amplitude : Column(1, kParAmplitude))
         EXPECT_FLOAT_EQ(amplitude, 0.25f);
-    for (const float level : {NAN, 1000.0f})
-        Refuse([&] { return KoFlattenAmplitude(set, undo, level); }, "dB");
+    for (const float level : {NAN, 1000.0f, 100.01f, -200.01f, -INFINITY})
+        Refuse([&] { return KoFlattenAmplitude(set, undo, level); }, "between -200 and 100 dB");
+    for (const float level : {-200.0f, 100.0f})
+        Run([&] { return KoFlattenAmplitude(set, undo, level); });
 }
 
 }

@@ -2,20 +2,21 @@
 
 #include "model/KoParSetEdit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// The slots up to the last one that lists a partial: the index only grows,
-// so empty slots past the end say nothing about the set.
-std::vector<std::vector<uint32_t>> UsedSlots(const Ko_ParSet& set)
+// The number of slots up to the last one that lists a partial: the index
+// only grows, so empty slots past the end say nothing about the set.
+size_t UsedSlots(const Ko_ParSet& set)
 {
-    std::vector<std::vector<uint32_t>> slots = set.timeSet;
-    while (!slots.empty() && slots.back().empty())
-        slots.pop_back();
-    return slots;
+    size_t used = set.timeSet.size();
+    while (used > 0 && set.timeSet[used - 1].empty())
+        --used;
+    return used;
 }
 
 // A copy of the points and selections, with every cached value rebuilt.
@@ -87,17 +88,16 @@ std::unique_ptr<Ko_ParSet> RebuiltCopy(const Ko_ParSet& set)
     if (set.timeSlotsPerSecond != fresh.timeSlotsPerSecond)
         return ::testing::AssertionFailure() << "the time index has " << set.timeSlotsPerSecond
                                              << " slots a second, a rebuild " << fresh.timeSlotsPerSecond;
-    const auto slots = UsedSlots(set);
-    const auto freshSlots = UsedSlots(fresh);
-    const size_t common = std::min(slots.size(), freshSlots.size());
-    for (size_t k = 0; k < common; ++k) {
-        if (slots[k] != freshSlots[k])
-            return ::testing::AssertionFailure() << "time index slot " << k << " lists " << slots[k].size()
-                                                 << " partials, a rebuild lists " << freshSlots[k].size();
+    const size_t used = UsedSlots(set);
+    const size_t freshUsed = UsedSlots(fresh);
+    for (size_t k = 0; k < std::min(used, freshUsed); ++k) {
+        if (set.timeSet[k] != fresh.timeSet[k])
+            return ::testing::AssertionFailure() << "time index slot " << k << " lists " << set.timeSet[k].size()
+                                                 << " partials, a rebuild lists " << fresh.timeSet[k].size();
     }
-    if (slots.size() != freshSlots.size())
-        return ::testing::AssertionFailure() << "the time index lists partials up to slot " << slots.size()
-                                             << ", a rebuild up to slot " << freshSlots.size();
+    if (used != freshUsed)
+        return ::testing::AssertionFailure() << "the time index lists partials up to slot " << used
+                                             << ", a rebuild up to slot " << freshUsed;
     return ::testing::AssertionSuccess();
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +185,45 @@ TEST(SynthWithPhaseTest, NoiseShareModulatesTheAmplitude)
             EXPECT_LT(rms, 0.4);
         }
     }
+}
+
+// Sets whose partials span many hours get an index of 64 s slots: such a
+// slot renders in pieces of at most kPhaseChunkSamples, which join into the
+// same sound as the slot rendered in one piece.
+TEST(SynthWithPhaseTest, CoarseSlotsRenderInBoundedPiecesWithTheSameSound)
+{
+    Ko_ParSet set(0, true);
+    AddSteadyPartial(set, 0.5f, 100.0f, 440.0f, 0.3f, 4, 0, 0.37f);
+    AddSteadyPartial(set, 20.0f, 64.0f, 660.0f, 0.2f, 4, 0, 1.3f);
+    AddSteadyPartial(set, 70.0f, 120.0f, 990.0f, 0.1f, 5, 0, 0.05f);
+    // The index such a set gets, built here for a set short enough to render.
+    set.timeSlotsPerSecond = Ko_ParSet::kCoarsestTimeSlotsPerSecond;
+    set.timeSet = {{0, 1}, {0, 1, 2}};
+    constexpr double rate = 8000;  // 512,000 samples a slot
+
+    const auto render = [&](int maxChunk, int& largest) {
+        std::vector<float> samples;
+        largest = 0;
+        SynthesizeWithPhaseSlots(
+            set, rate, true,
+            [&](const float* x, int count, int64_t, int64_t) {
+                samples.insert(samples.end(), x, x + count);
+                largest = std::max(largest, count);
+                return true;
+            },
+            maxChunk);
+        return samples;
+    };
+    int largest = 0;
+    const std::vector<float> pieces = render(kPhaseChunkSamples, largest);
+    EXPECT_LE(largest, kPhaseChunkSamples);
+    int whole = 0;
+    const std::vector<float> oneSlotAtATime = render(std::numeric_limits<int>::max(), whole);
+    EXPECT_EQ(whole, 512000);
+    ASSERT_EQ(pieces.size(), size_t(2 * 512000));
+    EXPECT_TRUE(pieces == oneSlotAtATime);
+    EXPECT_TRUE(render(777, largest) == oneSlotAtATime);
+    EXPECT_NE(*std::max_element(pieces.begin(), pieces.end()), 0.0f);
 }
 
 TEST(SynthWithPhaseTest, SegmentsOnOneSampleAreSkipped)

@@ -1,5 +1,6 @@
 #include "KoSynthTestUtil.h"
 
+#include "synth/KoSpeedChange.h"
 #include "synth/SynthModel.h"
 
 #include "KoTestCapture.h"
@@ -376,6 +377,68 @@ TEST_F(EngineTest, SpeedChangeResyncsTheBlocksLeft)
     const int left = engine.BlocksLeft();
     EXPECT_NEAR(left, 2 * 229, 3);
     EXPECT_EQ(RunToEnd(), left);
+}
+
+// The main thread changes the speed (stretch, then flag) while the audio
+// thread reads both at the start of a block. Wherever the change lands among
+// the block's two reads, the blocks left end up computed at the new speed:
+// at this block, or at the next one because the flag is still set.
+TEST(SpeedChangeTest, AChangeLandingAnywhereAmongTheReadsIsComputedAtTheNewSpeed)
+{
+    // The shared values as the audio thread sees them; `change` runs once,
+    // right after the read numbered `landsAfter` (0: before any read).
+    struct Shared {
+        bool flag = false;
+        float stretch = 1.0f;
+        int reads = 0;
+        int landsAfter = 0;
+        void Change()
+        {
+            stretch = 2.0f;
+            flag = true;
+        }
+        void Read()
+        {
+            if (++reads == landsAfter)
+                Change();
+        }
+    };
+    struct Flag {
+        Shared& shared;
+        bool exchange(bool value)
+        {
+            const bool old = shared.flag;
+            shared.flag = value;
+            shared.Read();
+            return old;
+        }
+    };
+    struct Stretch {
+        Shared& shared;
+        float load() const
+        {
+            const float value = shared.stretch;
+            shared.Read();
+            return value;
+        }
+    };
+    for (const int landsAfter : {0, 1, 2}) {
+        Shared shared;
+        shared.landsAfter = landsAfter;
+        if (landsAfter == 0)
+            shared.Change();
+        Flag flag{shared};
+        const Stretch stretch{shared};
+        // The block, then the next one, each recomputing when its flag says so.
+        float computedAt = 1.0f;
+        for (int block = 0; block < 2; ++block) {
+            const KoSpeedReading reading = KoTakeSpeedChange(flag, stretch);
+            if (reading.resync)
+                computedAt = reading.stretch;
+        }
+        EXPECT_EQ(computedAt, 2.0f) << "the change landed after read " << landsAfter;
+        EXPECT_FALSE(shared.flag) << landsAfter;
+    }
 }
 
 TEST_F(EngineTest, PitchAndVolumeApplyAtTheNextBlock)

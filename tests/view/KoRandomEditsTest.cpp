@@ -260,8 +260,6 @@ TEST_P(KoRandomEdits, EveryStepKeepsTheSetWholeUndoableAndSaveable)
     std::printf("seed %u: %d edits (%d drags) checked\n", GetParam(), edits, drags);
 }
 
-// Seeds 1 and 6 find sets whose SDIF file reads back with other points
-// (steps 146 and 342): left open, see the report.
-INSTANTIATE_TEST_SUITE_P(Seeds, KoRandomEdits, testing::Values(2u, 3u, 4u, 5u, 7u, 8u));
+INSTANTIATE_TEST_SUITE_P(Seeds, KoRandomEdits, testing::Range(1u, 9u));
 
 }
