@@ -22,7 +22,7 @@ Ko_ParSelection Intersection(const Ko_ParSelection& a, const Ko_ParSelection& b)
 
 }
 
-KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, const KoFoundPoints& found,
+KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, KoFoundPoints found,
                                 KoSelectionMode mode, const char* nothingFound)
 {
     if (found.partials.empty())
@@ -33,16 +33,24 @@ KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, const KoFou
     {
         smLocker locker(set.accessLock);
         size_t next = 0;
-        for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        const int32_t count = set.PartialCount();
+        for (int32_t i = 0; i < count; ++i) {
+            if (i + kKoPrefetchAhead < count)
+                __builtin_prefetch(set.Partial(i + kKoPrefetchAhead));
             Ko_ParSelection& selection = set.Partial(i)->selection;
             const bool hit = next < found.partials.size() && found.partials[next] == i;
-            const Ko_ParSelection* points = hit ? &found.points[next++] : nullptr;
+            Ko_ParSelection* points = hit ? &found.points[next++] : nullptr;
             switch (mode) {
             case KoSelectionMode::kReplace:
-                selection = points ? *points : Ko_ParSelection();
+                if (points)
+                    selection = std::move(*points);
+                else if (!selection.empty())
+                    selection.clear();
                 break;
             case KoSelectionMode::kAdd:
-                if (points) {
+                if (points && selection.empty()) {
+                    selection = std::move(*points);
+                } else if (points) {
                     for (const auto& [first, end] : *points)
                         selection.AddRange(first, end);
                 }

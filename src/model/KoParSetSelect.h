@@ -75,15 +75,12 @@ void KoSelectPointsWhere(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mo
     if (count == 0 || set.Partial(0)->dataTypeCount < 3)
         return;
     const bool wholePartials = whole == KoSelectWhole::kPartials;
-    // Each partial is a separate allocation: fetch a few ahead, or every
-    // one of them is a cache miss in turn.
-    constexpr int32_t kAhead = 16;
     float lo = set.maxTime, hi = set.minTime;
     int32_t selected = 0;
     smLocker locker(set.accessLock);
     for (int32_t p = 0; p < count; ++p) {
-        if (p + kAhead < count)
-            __builtin_prefetch(set.Partial(p + kAhead));
+        if (p + kKoPrefetchAhead < count)
+            __builtin_prefetch(set.Partial(p + kKoPrefetchAhead));
         Ko_Par& partial = *set.Partial(p);
         if (mode == KoSelectMode::kReplace && partial.HasSelection()) {
             changed(partial);
