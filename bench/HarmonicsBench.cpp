@@ -68,7 +68,7 @@ void BM_SelectByRuleDense(benchmark::State& state)
 {
     const KoRule rule = *KoParseRule("duration<0.05,peak<-60").value;
     RunSelection(state, [&](Ko_ParSet& set, KoUndoManager& undo) {
-        return KoSelectByRule(set, undo, rule, KoSelectionMode::kReplace);
+        return KoSelectByRule(set, undo, rule, KoSelectMode::kReplace);
     });
 }
 BENCHMARK(BM_SelectByRuleDense)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -82,7 +82,7 @@ void BM_SelectHarmonicsDense(benchmark::State& state)
     track.frames.assign(size_t(KoDenseSet::kSeconds / track.hop) + 2, KoF0Estimate{100, 1});
     const KoHarmonicSpec spec = *KoParseHarmonicSpec("odd").value;
     RunSelection(state, [&](Ko_ParSet& set, KoUndoManager& undo) {
-        return KoSelectHarmonics(set, undo, track, spec, 50, KoSelectionMode::kReplace, KoSelectExtent::kPoints);
+        return KoSelectHarmonics(set, undo, track, spec, 50, KoSelectMode::kReplace, KoSelectWhole::kPoints);
     });
 }
 BENCHMARK(BM_SelectHarmonicsDense)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -56,7 +56,7 @@ void KoDocument::OnSelectHarmonics(wxCommandEvent&)
     }
     const KoParsed<KoHarmonicSpec> spec = KoParseHarmonicSpec(answers.harmonics);
     const std::optional<double> cents = KoParseFiniteNumber(answers.cents);
-    const KoSelectExtent extent = answers.wholePartials ? KoSelectExtent::kWholePartials : KoSelectExtent::kPoints;
+    const KoSelectWhole extent = answers.wholePartials ? KoSelectWhole::kPartials : KoSelectWhole::kPoints;
     // Only the selection changes: the data stays as saved.
     RunSetCommand(
         [&] {

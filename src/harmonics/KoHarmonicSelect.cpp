@@ -1,6 +1,7 @@
 #include "harmonics/KoHarmonicSelect.h"
 
 #include "harmonics/KoSelectionApply.h"
+#include "model/KoPrefetch.h"
 #include "model/Ko_ParSet.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ inline bool OnListedHarmonic(float hz, float f0, const ListedHarmonics& listed, 
 }
 
 KoEditResult KoSelectHarmonics(Ko_ParSet& set, KoUndoManager& undo, const KoF0Track& track,
-                               const KoHarmonicSpec& spec, float cents, KoSelectionMode mode, KoSelectExtent extent)
+                               const KoHarmonicSpec& spec, float cents, KoSelectMode mode, KoSelectWhole extent)
 {
     if (!(cents > 0 && cents <= kKoMaxHarmonicCents))
         return KoEditResult::Refused("The tolerance must be more than 0 and at most 600 cents.");
@@ -54,7 +55,7 @@ KoEditResult KoSelectHarmonics(Ko_ParSet& set, KoUndoManager& undo, const KoF0Tr
     const double lowRatio = std::exp2(-double(cents) / 1200);
     const double highRatio = std::exp2(double(cents) / 1200);
     const ListedHarmonics listed = ListedOf(spec);
-    const bool wholePartials = extent == KoSelectExtent::kWholePartials;
+    const bool wholePartials = extent == KoSelectWhole::kPartials;
     const int32_t count = set.PartialCount();
     // The breakpoints are allocations of their own too: fetched half as far
     // ahead as the partials, whose pointers to them must be there first.
@@ -100,7 +101,7 @@ KoEditResult KoSelectHarmonics(Ko_ParSet& set, KoUndoManager& undo, const KoF0Tr
 }
 
 KoEditResult KoSelectHarmonics(Ko_ParSet& set, KoUndoManager& undo, float hop, const KoHarmonicSpec& spec,
-                               float cents, KoSelectionMode mode, KoSelectExtent extent)
+                               float cents, KoSelectMode mode, KoSelectWhole extent)
 {
     return KoSelectHarmonics(set, undo, KoEstimateF0Track(set, hop), spec, cents, mode, extent);
 }

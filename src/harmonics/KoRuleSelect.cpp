@@ -3,7 +3,7 @@
 #include "harmonics/KoSelectionApply.h"
 #include "model/Ko_ParSet.h"
 
-KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& rule, KoSelectionMode mode)
+KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& rule, KoSelectMode mode)
 {
     if (!rule.HasCondition())
         return KoEditResult::Refused("The rule has no condition.");

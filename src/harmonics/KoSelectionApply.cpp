@@ -2,28 +2,11 @@
 
 #include "model/KoCommandRecording.h"
 #include "model/KoParSetEdit.h"
-
-namespace {
-
-Ko_ParSelection Intersection(const Ko_ParSelection& a, const Ko_ParSelection& b)
-{
-    Ko_ParSelection both;
-    for (const auto& [first, end] : a) {
-        for (auto it = b.upper_bound(first) == b.begin() ? b.begin() : std::prev(b.upper_bound(first));
-             it != b.end() && it->first < end; ++it) {
-            const uint32_t lo = std::max(first, it->first);
-            const uint32_t hi = std::min(end, it->second);
-            if (lo < hi)
-                both.AddRange(lo, hi);
-        }
-    }
-    return both;
-}
-
-}
+#include "model/KoParSetSelect.h"
+#include "model/KoPrefetch.h"
 
 KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, KoFoundPoints found,
-                                KoSelectionMode mode, const char* nothingFound)
+                                KoSelectMode mode, const char* nothingFound)
 {
     if (found.partials.empty())
         return KoEditResult::Refused(nothingFound);
@@ -41,13 +24,13 @@ KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, KoFoundPoin
             const bool hit = next < found.partials.size() && found.partials[next] == i;
             Ko_ParSelection* points = hit ? &found.points[next++] : nullptr;
             switch (mode) {
-            case KoSelectionMode::kReplace:
+            case KoSelectMode::kReplace:
                 if (points)
                     selection = std::move(*points);
                 else if (!selection.empty())
                     selection.clear();
                 break;
-            case KoSelectionMode::kAdd:
+            case KoSelectMode::kAdd:
                 if (points && selection.empty()) {
                     selection = std::move(*points);
                 } else if (points) {
@@ -55,14 +38,14 @@ KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, KoFoundPoin
                         selection.AddRange(first, end);
                 }
                 break;
-            case KoSelectionMode::kRemove:
+            case KoSelectMode::kRemove:
                 if (points) {
                     for (const auto& [first, end] : *points)
                         selection.erase_range(first, end);
                 }
                 break;
-            case KoSelectionMode::kWithin:
-                selection = points ? Intersection(selection, *points) : Ko_ParSelection();
+            case KoSelectMode::kWithin:
+                selection = points ? KoSelectionIntersection(selection, *points) : Ko_ParSelection();
                 break;
             }
         }

@@ -22,4 +22,4 @@ struct KoFoundPoints {
 // when found is empty (nothing changes then). `found` is taken so that its
 // selections move into the partials rather than being copied.
 KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, KoFoundPoints found,
-                                KoSelectionMode mode, const char* nothingFound);
+                                KoSelectMode mode, const char* nothingFound);

@@ -1,6 +1,7 @@
 #include "model/KoDataOperation.h"
 
 #include "base/KoLog.h"
+#include "model/KoPrefetch.h"
 #include "model/Ko_ParSet.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "model/KoParSetEdit.h"
 
 #include "model/KoEditLimits.h"
+#include "model/KoPrefetch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,11 +10,6 @@
 
 class KoUndoManager;
 
-// How many partials ahead a scan over every partial of a large set fetches:
-// each partial is an allocation of its own, so without it every one is a
-// cache miss in turn.
-constexpr int32_t kKoPrefetchAhead = 16;
-
 // The partials of one document (row i is partial i), with the time bounds of
 // the set and of its selection, the smallest point spacing, the time index
 // the synthesis engine uses to find the partials alive at a time, and the

@@ -124,7 +124,7 @@ TEST_F(KoHarmonicsCommandsTest, SelectByRuleThroughItsDialog)
                       EXPECT_EQ(dialog->mBounds[size_t(KoRuleQuantity::kDuration)][1]->GetValue(), "0.05");
                       dialog->mBounds[size_t(KoRuleQuantity::kDuration)][1]->SetValue("");
                       dialog->mBounds[size_t(KoRuleQuantity::kFreq)][0]->SetValue("500");
-                      dialog->mMode->SetSelection(int(KoSelectionMode::kAdd));
+                      dialog->mMode->SetSelection(int(KoSelectMode::kAdd));
                   }));
     EXPECT_EQ(Selected(document), (std::set<int>{2, 3, 4, 5}));
     ASSERT_TRUE(Command(document, kCmdUndo));
