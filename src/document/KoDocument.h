@@ -72,6 +72,7 @@ public:
     Ko_ParSet* Partials() const { return mPartials.get(); }
     KoUndoManager* UndoManager() const override { return mUndoManager.get(); }
     void DrawingEdited() override { SetDirty(true); }
+    float AnalysisHopSeconds() const override;
 
     // The set when it has partials and a selection; otherwise null.
     Ko_ParSet* CheckSelection(bool unused = false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 class KoUndoManager;
 struct KoF0Track;
 
@@ -56,6 +58,10 @@ public:
     // drawing edits, KoDrawEdits.h): at its release the document marks
     // itself changed.
     virtual void DrawingEdited() {}
+
+    // The hop of the analysis the partials came from, seconds; NaN when the
+    // document records none (made by hand, imported without one).
+    virtual float AnalysisHopSeconds() const { return std::numeric_limits<float>::quiet_NaN(); }
 
     // The document's own undo history, for edits the view records itself (a
     // dragged breakpoint, the partials a rippling stretch moves); null for
