@@ -73,6 +73,7 @@ public:
     KoUndoManager* UndoManager() const override { return mUndoManager.get(); }
     void DrawingEdited() override { SetDirty(true); }
     float AnalysisHopSeconds() const override;
+    void PartialsReach(float seconds) override;
 
     // The set when it has partials and a selection; otherwise null.
     Ko_ParSet* CheckSelection(bool unused = false);

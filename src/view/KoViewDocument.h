@@ -58,6 +58,9 @@ public:
     // drawing edits, KoDrawEdits.h): at its release the document marks
     // itself changed.
     virtual void DrawingEdited() {}
+    // A drawing step made the partials reach `seconds`: a playback of them
+    // that would end sooner plays on to it.
+    virtual void PartialsReach(float seconds) {}
 
     // The hop of the analysis the partials came from, seconds; NaN when the
     // document records none (made by hand, imported without one).
