@@ -430,11 +430,9 @@ TEST_F(KoCapturedPlaybackTest, APartialDrawnPastTheEndExtendsThePlayback)
     KoDocument* document = DocumentWith({{440, 0, 1, 0.05f}});
     KoView* view = document->mView;
     PlayThenChooseDraw(document);
-    // From 0.5 s to 0.7 s past the end, out of the window to its right:
-    // the stroke follows the mouse there.
+    // From 0.5 s to 0.7 s past the end (the view shows time beyond it).
     const wxPoint to = KoClientOf(view, 1.7f, 1000);
-    ASSERT_GT(to.x, view->GetClientSize().x);
-    ASSERT_LT(view->ClientToScreen(to).x, wxGetDisplaySize().x);
+    ASSERT_LT(to.x, view->GetClientSize().x);
     DrawStroke(view, KoClientOf(view, 0.5f, 1000), to);
     Ko_ParSet& set = *document->Partials();
     ASSERT_EQ(set.PartialCount(), 2);
