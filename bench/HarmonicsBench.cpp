@@ -13,10 +13,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 // The fundamental frequency track and the selections by harmonics and by
-// rule on the large document, and the track of an analysed 30 s sound
-// against that analysis itself.
+// rule on the large document, and the track of analysed 30 s and 10-minute
+// sounds against those analyses themselves.
 
 namespace {
 
@@ -68,7 +69,7 @@ void BM_SelectByRuleDense(benchmark::State& state)
 {
     const KoRule rule = *KoParseRule("duration<0.05,peak<-60").value;
     RunSelection(state, [&](Ko_ParSet& set, KoUndoManager& undo) {
-        return KoSelectByRule(set, undo, rule, KoSelectionMode::kReplace);
+        return KoSelectByRule(set, undo, rule, KoSelectMode::kReplace);
     });
 }
 BENCHMARK(BM_SelectByRuleDense)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -82,58 +83,81 @@ void BM_SelectHarmonicsDense(benchmark::State& state)
     track.frames.assign(size_t(KoDenseSet::kSeconds / track.hop) + 2, KoF0Estimate{100, 1});
     const KoHarmonicSpec spec = *KoParseHarmonicSpec("odd").value;
     RunSelection(state, [&](Ko_ParSet& set, KoUndoManager& undo) {
-        return KoSelectHarmonics(set, undo, track, spec, 50, KoSelectionMode::kReplace, KoSelectExtent::kPoints);
+        return KoSelectHarmonics(set, undo, track, spec, 50, KoSelectMode::kReplace, KoSelectWhole::kPoints);
     });
 }
 BENCHMARK(BM_SelectHarmonicsDense)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A sox-made sound of `Seconds` seconds, analysed once on first use.
+template <int Seconds>
 struct AnalysedSound {
     KoTempDir dir;
     KoAnalysisResult result;
     bool ok = false;
+    std::string path;
     AnalysedSound()
     {
-        const std::string path = dir.File("dense30.wav");
-        ok = KoMakeDenseSound(path, 30) && KoAnalyzeSoundFile(path, kMinimumPitch, result);
+        path = dir.File("dense" + std::to_string(Seconds) + ".wav");
+        ok = KoMakeDenseSound(path, Seconds) && KoAnalyzeSoundFile(path, kMinimumPitch, result);
+    }
+    static AnalysedSound& Get()
+    {
+        static AnalysedSound sound;
+        return sound;
     }
 };
 
-AnalysedSound& Analysed()
+template <int Seconds>
+void BM_Analyze(benchmark::State& state)
 {
-    static AnalysedSound sound;
-    return sound;
-}
-
-void BM_Analyze30s(benchmark::State& state)
-{
-    const std::string path = Analysed().dir.File("dense30.wav");
+    AnalysedSound<Seconds>& sound = AnalysedSound<Seconds>::Get();
     for (auto _ : state) {
         KoAnalysisResult result;
-        if (!Analysed().ok || !KoAnalyzeSoundFile(path, kMinimumPitch, result))
+        if (!sound.ok || !KoAnalyzeSoundFile(sound.path, kMinimumPitch, result))
             state.SkipWithError("no analysis of the sox-made sound");
     }
 }
-BENCHMARK(BM_Analyze30s)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_F0TrackOfAnalysed30s(benchmark::State& state)
+// The track of the analysed sound at its analysis hop, with the memory the
+// track takes and, for scale, the analysed partials' breakpoints.
+template <int Seconds>
+void BM_F0TrackOfAnalysed(benchmark::State& state)
 {
-    if (!Analysed().ok) {
+    AnalysedSound<Seconds>& sound = AnalysedSound<Seconds>::Get();
+    if (!sound.ok) {
         state.SkipWithError("no analysis of the sox-made sound");
         return;
     }
-    const KoAnalysisResult& analysed = Analysed().result;
+    const KoAnalysisResult& analysed = sound.result;
     const float hop = KoF0HopSeconds(analysed.hopSize, analysed.sampleRate);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(KoEstimateF0Track(*analysed.partials, hop));
+    size_t frames = 0;
+    for (auto _ : state) {
+        const KoF0Track track = KoEstimateF0Track(*analysed.partials, hop);
+        frames = track.frames.size();
+        benchmark::DoNotOptimize(track.frames.data());
+    }
+    int64_t points = 0;
+    for (int32_t i = 0; i < analysed.partials->PartialCount(); ++i)
+        points += analysed.partials->Partial(i)->PointCount();
     state.counters["partials"] = double(analysed.partials->PartialCount());
+    state.counters["points"] = double(points);
+    state.counters["track_MB"] = double(frames * sizeof(KoF0Estimate)) / 1e6;
 }
-BENCHMARK(BM_F0TrackOfAnalysed30s)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK(BM_Analyze<30>)->Name("BM_Analyze30s")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_F0TrackOfAnalysed<30>)->Name("BM_F0TrackOfAnalysed30s")->Unit(benchmark::kMillisecond)->Iterations(3);
+// Ten minutes: once each, the analysis alone takes a while.
+BENCHMARK(BM_Analyze<600>)->Name("BM_Analyze10min")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_F0TrackOfAnalysed<600>)->Name("BM_F0TrackOfAnalysed10min")->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 KO_BENCH_TIME_GOAL("Select By Rule on 300k partials, over 0.1 s (goal < 1)", "BM_SelectByRuleDense/iterations:5", 0.1);
 KO_BENCH_TIME_GOAL("Select Harmonics on 300k partials, over 0.1 s (goal < 1)", "BM_SelectHarmonicsDense/iterations:5",
                    0.1);
 KO_BENCH_RATIO("F0 track of an analysed 30 s sound over its analysis (goal <= 0.1)",
                "BM_F0TrackOfAnalysed30s/iterations:3", "BM_Analyze30s/iterations:2");
+KO_BENCH_RATIO("F0 track of an analysed 10-minute sound over its analysis (goal <= 0.1)",
+               "BM_F0TrackOfAnalysed10min/iterations:1", "BM_Analyze10min/iterations:1");
 
 }
 

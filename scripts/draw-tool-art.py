@@ -486,6 +486,11 @@ def tool_pictures(draw):
 
 CURSOR_SIZE = 24
 
+def hollow(layers, colours):
+    """The layers with the given colours painted white instead."""
+    return [(WHITE if colour in colours else colour, shapes) for colour, shapes in layers]
+
+
 CURSORS = [
     # The hot spots are set where the cursors are loaded (KoCursorArt.cpp).
     ("lasso", lambda w, h: [(INK, [lasso_shapes(w, h, 1.7)[0]] + lasso_shapes(w, h, 1.7)[1])]),
@@ -497,6 +502,10 @@ CURSORS = [
     ("hibeam", lambda w, h: ibeam_shapes(w, h, True, 17, 8, 1.6)),
     ("hand", sym_hand),
     ("grab", sym_grab),
+    # Drawn hollow where the palette colours them, so pencil and brush differ.
+    ("pencil", lambda w, h: hollow(sym_pencil(w, h), (YELLOW, PINK, (236, 210, 170)))),
+    ("reshape", sym_reshape),
+    ("brush", lambda w, h: hollow(sym_brush(w, h), (STEEL,))),
 ]
 
 

@@ -84,28 +84,13 @@ KoEditResult Flatten(KoEditStepContext& context, const KoEditStepArguments& argu
     return KoFlattenAmplitude(context.set, context.undo, levelDb);
 }
 
-KoSelectionMode SelectionMode(const KoEditStepContext& context)
-{
-    switch (context.mode) {
-    case KoSelectMode::kAdd:
-        return KoSelectionMode::kAdd;
-    case KoSelectMode::kRemove:
-        return KoSelectionMode::kRemove;
-    case KoSelectMode::kReplace:
-        break;
-    }
-    return KoSelectionMode::kReplace;
-}
-
 KoEditResult SelectHarmonics(KoEditStepContext& context, const KoEditStepArguments& arguments)
 {
     const KoParsed<KoHarmonicSpec> spec = KoParseHarmonicSpec(arguments[0]);
     if (!spec.value)
         return KoEditResult::Refused(spec.reason);
-    const KoSelectExtent extent =
-        context.whole == KoSelectWhole::kPartials ? KoSelectExtent::kWholePartials : KoSelectExtent::kPoints;
     return KoSelectHarmonics(context.set, context.undo, context.f0Hop, *spec.value, Number(arguments, 1),
-                             SelectionMode(context), extent);
+                             context.mode, context.whole);
 }
 
 KoEditResult SelectByRule(KoEditStepContext& context, const KoEditStepArguments& arguments)
@@ -113,7 +98,7 @@ KoEditResult SelectByRule(KoEditStepContext& context, const KoEditStepArguments&
     const KoParsed<KoRule> rule = KoParseRule(arguments[0]);
     if (!rule.value)
         return KoEditResult::Refused(rule.reason);
-    return KoSelectByRule(context.set, context.undo, *rule.value, SelectionMode(context));
+    return KoSelectByRule(context.set, context.undo, *rule.value, context.mode);
 }
 
 // The spectral envelope and morph steps.

@@ -15,6 +15,7 @@
 #include "document/KoAmplitudeRangeDialog.h"
 #include "document/KoViewRangeDialog.h"
 #include "document/RSashLayoutWindow.h"
+#include "harmonics/KoF0Worker.h"
 #include "view/KoFileDrop.h"
 #include "view/KoFloatingFrames.h"
 #include "view/KoFloatingWindows.h"
@@ -247,6 +248,8 @@ KoDocument::~KoDocument()
     // A document destroyed without Destroy (at program end) still leaves the
     // lists, and nothing keeps pointing at its undo history or plays its set.
     KoStopPlayback(mPartials.get());
+    if (mF0Worker)
+        mF0Worker->Join();
     WindowListRemove(this);
     if (sCurrentDocument == this)
         sCurrentDocument = nullptr;
@@ -442,7 +445,13 @@ void KoDocument::SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset)
     if (!partials)
         return;
     KoStopPlayback(mPartials.get());
+    if (mF0Worker) {
+        // A track of the old set must not be drawn over the new one.
+        mF0Worker->Join();
+        mF0Worker->Take();
+    }
     mF0Track.reset();
+    F0Outdated();
     mPartials.swap(partials);
     mView->SetPartials(mPartials.get());
     partials.reset();

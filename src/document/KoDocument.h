@@ -18,6 +18,7 @@
 #include <vector>
 
 class KoDocument;
+class KoF0Worker;
 class KoScroller;
 struct KoAnalysisRequest;
 struct KoEditResult;
@@ -76,6 +77,8 @@ public:
     Ko_ParSet* Partials() const { return mPartials.get(); }
     KoUndoManager* UndoManager() const override { return mUndoManager.get(); }
     void DrawingEdited() override { SetDirty(true); }
+    float AnalysisHopSeconds() const override;
+    void PartialsReach(float seconds) override;
 
     // The set when it has partials and a selection; otherwise null.
     Ko_ParSet* CheckSelection(bool unused = false);
@@ -154,7 +157,10 @@ public:
     void RecordEditRedo(bool all, const std::vector<int32_t>& alsoChanged);
     void RecordEditUndo(bool all) override { RecordEditUndo(all, {}); }
     void RecordEditRedo(bool all) override { RecordEditRedo(all, {}); }
-    const KoF0Track* ShownF0Track() override { return mShowFundamental ? &F0Track() : nullptr; }
+    // The track drawn: the newest the worker finished, though the partials
+    // may have changed since (a new one is then started); null until the
+    // first is ready.
+    const KoF0Track* ShownF0Track() override;
     KoShownSpectrogram ShownSpectrogram() override;
 
     // What the space bar calls to start or stop playback of a document:
@@ -190,7 +196,13 @@ public:
     wxString mSynthOutputPath;
     double mAnalysisRate = 44100.0;  // Hz; "analysis-srate" in the document file
     KoNameValueTable mNameValues;    // the table of the file the partials came from
-    std::unique_ptr<KoF0Track> mF0Track;  // null until asked for and after every change of the partials
+    // The fundamental frequency track: the newest one estimated (null before
+    // the first and for a new set), made from the partials of generation
+    // mF0TrackGeneration; mF0Generation counts the changes of the partials.
+    std::unique_ptr<KoF0Track> mF0Track;
+    uint64_t mF0Generation = 0;
+    uint64_t mF0TrackGeneration = 0;
+    std::unique_ptr<KoF0Worker> mF0Worker;  // joined before the partials go
     bool mShowFundamental = false;
     bool mDirty = false;
     // The spectrogram of the source sound (KoDocumentSpectrogram.cpp): made
@@ -338,8 +350,16 @@ public:
     void OnShowFundamental(wxCommandEvent& event);
 
     // The fundamental frequency track of the partials at the analysis hop
-    // (10 ms without one), estimated when first asked for after a change.
+    // (10 ms without one), current: estimated here and now when the worker
+    // has none for the partials as they are.
     const KoF0Track& F0Track();
+    // The partials changed: the track is out of date (kept, and drawn,
+    // until the new one is ready). A new set also drops the old track.
+    void F0Outdated();
+    // Takes over a track the worker finished; starts one for the current
+    // partials when the track is out of date and the worker is idle.
+    void UpdateF0Track();
+    float F0Hop() const;
     bool ShowsFundamental() const { return mShowFundamental; }
 
     // Show Spectrogram (a check item, the same in every document and

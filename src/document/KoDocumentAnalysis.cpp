@@ -11,6 +11,9 @@
 #include "document/KoDocumentLogic.h"
 #include "formats/KoSourceSound.h"
 
+#include <cmath>
+#include <limits>
+
 bool KoDocument::DoAnalyze(const wxString& path, const KoAnalysisRequest& request)
 {
     KoAnalysisResult result;
@@ -24,4 +27,11 @@ bool KoDocument::DoAnalyze(const wxString& path, const KoAnalysisRequest& reques
     SetTitle(KoWx(KoAnalysisTitle(KoStd(path))));
     SetDirty(true);
     return true;
+}
+
+float KoDocument::AnalysisHopSeconds() const
+{
+    // NaN when the table has no hop (KoNameValueNumber) or the rate is unusable.
+    const double hop = KoNameValueNumber(mNameValues, kKoAnalysisHopKey) / mAnalysisRate;
+    return std::isfinite(hop) && hop > 0 ? float(hop) : std::numeric_limits<float>::quiet_NaN();
 }

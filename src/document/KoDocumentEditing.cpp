@@ -49,7 +49,7 @@ std::function<void(KoDocument&, bool, bool)> KoDocument::sTogglePlayback = &KoDo
 
 void KoDocument::PartialsEdited(bool timeChanged)
 {
-    mF0Track.reset();
+    F0Outdated();
     if (timeChanged)
         mView->UpdateTimeLimits();
     mView->Refresh();
@@ -112,7 +112,7 @@ void KoDocument::RecordEditUndo(bool all, const std::vector<int32_t>& alsoChange
 void KoDocument::RecordEditRedo(bool all, const std::vector<int32_t>& alsoChanged)
 {
     // The end of a drag: the partials changed.
-    mF0Track.reset();
+    F0Outdated();
     KoEdit::RecordEditRedo(*mUndoManager, *mPartials, all, alsoChanged);
 }
 

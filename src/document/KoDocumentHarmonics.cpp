@@ -9,6 +9,7 @@
 #include "app/KoCommandIds.h"
 #include "document/KoCommandRules.h"
 #include "document/KoSelectionDialogs.h"
+#include "harmonics/KoF0Worker.h"
 #include "harmonics/KoHarmonicSelect.h"
 #include "harmonics/KoRuleSelect.h"
 #include "view/KoView.h"
@@ -32,12 +33,56 @@ KoSelectByRuleAnswers& RememberedRule()
 
 }
 
+float KoDocument::F0Hop() const
+{
+    // The export's frame rate follows the analysis hop, or is 100 per second.
+    return float(1.0 / KoDefaultExportFrameRate(mNameValues, mAnalysisRate));
+}
+
+void KoDocument::F0Outdated()
+{
+    ++mF0Generation;
+}
+
+void KoDocument::UpdateF0Track()
+{
+    if (!mF0Worker) {
+        // Called on the worker's thread: it only posts the redraw that
+        // takes the track over. A document joins its worker before it goes.
+        mF0Worker = std::make_unique<KoF0Worker>([this] { CallAfter([this] { mView->Refresh(); }); });
+    }
+    if (auto finished = mF0Worker->Take()) {
+        mF0Track = std::make_unique<KoF0Track>(std::move(finished->second));
+        mF0TrackGeneration = finished->first;
+    }
+    if ((mF0Track && mF0TrackGeneration == mF0Generation) || mF0Worker->Busy())
+        return;
+    // The estimate needs the breakpoints only: no time index, no selection.
+    constexpr bool kEveryPartial = false, kNoTimeIndex = false, kInPlace = false, kUnselected = false;
+    auto copy = std::make_unique<Ko_ParSet>(0, true);
+    copy->CopyFrom(*mPartials, kEveryPartial, kNoTimeIndex, kInPlace, 0, kUnselected);
+    mF0Worker->Start(std::move(copy), F0Hop(), mF0Generation);
+}
+
+const KoF0Track* KoDocument::ShownF0Track()
+{
+    if (!mShowFundamental)
+        return nullptr;
+    UpdateF0Track();
+    return mF0Track.get();
+}
+
 const KoF0Track& KoDocument::F0Track()
 {
-    if (!mF0Track) {
-        // The export's frame rate follows the analysis hop, or is 100 per second.
-        const double frameRate = KoDefaultExportFrameRate(mNameValues, mAnalysisRate);
-        mF0Track = std::make_unique<KoF0Track>(KoEstimateF0Track(*mPartials, float(1.0 / frameRate)));
+    if (mF0Worker) {
+        if (auto finished = mF0Worker->Take()) {
+            mF0Track = std::make_unique<KoF0Track>(std::move(finished->second));
+            mF0TrackGeneration = finished->first;
+        }
+    }
+    if (!mF0Track || mF0TrackGeneration != mF0Generation) {
+        mF0Track = std::make_unique<KoF0Track>(KoEstimateF0Track(*mPartials, F0Hop()));
+        mF0TrackGeneration = mF0Generation;
     }
     return *mF0Track;
 }
@@ -56,7 +101,7 @@ void KoDocument::OnSelectHarmonics(wxCommandEvent&)
     }
     const KoParsed<KoHarmonicSpec> spec = KoParseHarmonicSpec(answers.harmonics);
     const std::optional<double> cents = KoParseFiniteNumber(answers.cents);
-    const KoSelectExtent extent = answers.wholePartials ? KoSelectExtent::kWholePartials : KoSelectExtent::kPoints;
+    const KoSelectWhole extent = answers.wholePartials ? KoSelectWhole::kPartials : KoSelectWhole::kPoints;
     // Only the selection changes: the data stays as saved.
     RunSetCommand(
         [&] {

@@ -85,6 +85,12 @@ void KoDocument::DoSynthRT(bool selectionOnly, bool fromMarker)
         ShowErrorDialog(kSoundCouldNotStart, "No audio output could be opened: " + reason + ".");
 }
 
+void KoDocument::PartialsReach(float seconds)
+{
+    if (gSynthControl && gSynthControl->mPlaying && gSynthControl->mPlaySet == mPartials.get())
+        gSynthControl->ExtendEnd(seconds);
+}
+
 void KoDocument::OnSynthRT(wxCommandEvent&)
 {
     if (HasPartials(mPartials.get()))

@@ -14,7 +14,7 @@ namespace {
 const wxString kModeChoices[] = {"Replace the selection", "Add to the selection", "Remove from the selection",
                                  "Within the selection"};
 
-wxRadioBox* ModeBox(wxWindow* parent, KoSelectionMode mode)
+wxRadioBox* ModeBox(wxWindow* parent, KoSelectMode mode)
 {
     auto* box = new wxRadioBox(parent, wxID_ANY, "Mode", wxDefaultPosition, wxDefaultSize, 4, kModeChoices, 1);
     box->SetSelection(int(mode));
@@ -69,7 +69,7 @@ KoSelectHarmonicsDialog::KoSelectHarmonicsDialog(wxWindow* parent, const KoSelec
 
 KoSelectHarmonicsAnswers KoSelectHarmonicsDialog::Answers() const
 {
-    return {KoStd(mHarmonics->GetValue()), KoStd(mCents->GetValue()), KoSelectionMode(mMode->GetSelection()),
+    return {KoStd(mHarmonics->GetValue()), KoStd(mCents->GetValue()), KoSelectMode(mMode->GetSelection()),
             mWholePartials->GetValue()};
 }
 
@@ -97,6 +97,6 @@ KoSelectByRuleAnswers KoSelectByRuleDialog::Answers() const
     KoSelectByRuleAnswers answers;
     for (size_t q = 0; q < mBounds.size(); ++q)
         answers.rows[q] = {KoStd(mBounds[q][0]->GetValue()), KoStd(mBounds[q][1]->GetValue())};
-    answers.mode = KoSelectionMode(mMode->GetSelection());
+    answers.mode = KoSelectMode(mMode->GetSelection());
     return answers;
 }

@@ -17,7 +17,7 @@ class wxTextCtrl;
 struct KoSelectHarmonicsAnswers {
     std::string harmonics = "odd";
     std::string cents = "50";
-    KoSelectionMode mode = KoSelectionMode::kReplace;
+    KoSelectMode mode = KoSelectMode::kReplace;
     bool wholePartials = false;
 };
 
@@ -25,7 +25,7 @@ struct KoSelectHarmonicsAnswers {
 // order) and the mode. Kept for the run as above.
 struct KoSelectByRuleAnswers {
     std::array<KoRuleBoundTexts, size_t(KoRuleQuantity::kCount)> rows;
-    KoSelectionMode mode = KoSelectionMode::kReplace;
+    KoSelectMode mode = KoSelectMode::kReplace;
 };
 
 constexpr const char* kSelectHarmonicsTitle = "Select Harmonics";

@@ -41,24 +41,6 @@ bool ValuesAt(LivePartial& live, float t, KoSpectralPeak& peak)
 
 }
 
-float KoF0Track::HzAt(float time) const
-{
-    if (frames.empty() || !(time >= 0))
-        return 0;
-    const double position = double(time) / hop;
-    const size_t k = size_t(position);
-    if (k >= frames.size())
-        return 0;
-    const float w = float(position - double(k));
-    const float a = frames[k].hz;
-    const float b = k + 1 < frames.size() ? frames[k + 1].hz : 0.0f;
-    if (a > 0 && b > 0)
-        return a + w * (b - a);
-    if (w <= 0.5f)
-        return a;
-    return b;
-}
-
 bool KoF0Track::HasVoicedFrame() const
 {
     return std::any_of(frames.begin(), frames.end(), [](const KoF0Estimate& f) { return f.voiced(); });

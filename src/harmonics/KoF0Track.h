@@ -24,6 +24,7 @@ struct KoF0Track {
     // The fundamental at `time` (seconds): interpolated between two voiced
     // frames around it, the nearer frame's when only that one is voiced, 0
     // (unvoiced) otherwise and outside the track.
+    // Inline: selections call it for every breakpoint.
     float HzAt(float time) const;
     bool HasVoicedFrame() const;
 };
@@ -39,3 +40,21 @@ float KoF0HopSeconds(double hopSamples, double sampleRate);
 // breakpoints. Reads the set without its lock: the caller keeps it from
 // changing meanwhile. Allocates nothing per frame beyond the peak buffer.
 KoF0Track KoEstimateF0Track(const Ko_ParSet& set, float hop, const KoF0Settings& settings = {});
+
+inline float KoF0Track::HzAt(float time) const
+{
+    if (frames.empty() || !(time >= 0))
+        return 0;
+    const double position = double(time) / hop;
+    if (!(position < double(frames.size())))
+        return 0;
+    const size_t k = size_t(position);
+    const float w = float(position - double(k));
+    const float a = frames[k].hz;
+    const float b = k + 1 < frames.size() ? frames[k + 1].hz : 0.0f;
+    if (a > 0 && b > 0)
+        return a + w * (b - a);
+    if (w <= 0.5f)
+        return a;
+    return b;
+}

@@ -16,12 +16,12 @@ class Ko_ParSet;
 // (0, 600] cents, a track without a voiced frame, or when nothing lies on
 // the harmonics. Main thread.
 KoEditResult KoSelectHarmonics(Ko_ParSet& set, KoUndoManager& undo, const KoF0Track& track,
-                               const KoHarmonicSpec& spec, float cents, KoSelectionMode mode, KoSelectExtent extent);
+                               const KoHarmonicSpec& spec, float cents, KoSelectMode mode, KoSelectWhole extent);
 
 // The same with the track estimated from the set itself at `hop` seconds
 // (what korvo-cli's edit step calls).
 KoEditResult KoSelectHarmonics(Ko_ParSet& set, KoUndoManager& undo, float hop, const KoHarmonicSpec& spec,
-                               float cents, KoSelectionMode mode, KoSelectExtent extent);
+                               float cents, KoSelectMode mode, KoSelectWhole extent);
 
 constexpr float kKoDefaultHarmonicCents = 50;
 constexpr float kKoMaxHarmonicCents = 600;

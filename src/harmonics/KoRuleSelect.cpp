@@ -3,7 +3,7 @@
 #include "harmonics/KoSelectionApply.h"
 #include "model/Ko_ParSet.h"
 
-KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& rule, KoSelectionMode mode)
+KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& rule, KoSelectMode mode)
 {
     if (!rule.HasCondition())
         return KoEditResult::Refused("The rule has no condition.");
@@ -15,5 +15,5 @@ KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& r
         found.partials.push_back(i);
         found.points.emplace_back().AddRange(0, uint32_t(partial.PointCount()));
     }
-    return KoApplyFoundPoints(set, undo, found, mode, "No partial matches the rule.");
+    return KoApplyFoundPoints(set, undo, std::move(found), mode, "No partial matches the rule.");
 }

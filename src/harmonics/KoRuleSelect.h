@@ -10,4 +10,4 @@ class Ko_ParSet;
 // the selection by `mode` (KoApplyFoundPoints: one selection-only undo
 // group, under the set's lock). Refused when the rule has no condition or
 // matches no partial. Main thread.
-KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& rule, KoSelectionMode mode);
+KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& rule, KoSelectMode mode);

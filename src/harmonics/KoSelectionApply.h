@@ -19,6 +19,7 @@ struct KoFoundPoints {
 
 // Combines `found` with the set's selection by `mode` under the set's access
 // lock and records one selection-only undo group; refused with `nothingFound`
-// when found is empty (nothing changes then).
-KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, const KoFoundPoints& found,
-                                KoSelectionMode mode, const char* nothingFound);
+// when found is empty (nothing changes then). `found` is taken so that its
+// selections move into the partials rather than being copied.
+KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, KoFoundPoints found,
+                                KoSelectMode mode, const char* nothingFound);

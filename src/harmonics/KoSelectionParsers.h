@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/KoParSetSelect.h"
+
 #include <array>
 #include <limits>
 #include <optional>
@@ -9,13 +11,7 @@
 
 class Ko_Par;
 
-// How a selection command combines what it finds with the selection there
-// is: replace it, add to it, remove from it, or keep only the part of it
-// that it finds.
-enum class KoSelectionMode { kReplace, kAdd, kRemove, kWithin };
-
-// Whether a partial with any breakpoint found counts with all its points.
-enum class KoSelectExtent { kPoints, kWholePartials };
+// The selection modes and extents are the model's (KoParSetSelect.h).
 
 // A parse that either gave a value or a sentence saying why it refused.
 template <typename T>

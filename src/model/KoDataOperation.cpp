@@ -1,6 +1,7 @@
 #include "model/KoDataOperation.h"
 
 #include "base/KoLog.h"
+#include "model/KoPrefetch.h"
 #include "model/Ko_ParSet.h"
 
 #include <algorithm>
@@ -108,12 +109,16 @@ bool KoDataRemoveOperation::Perform(Ko_ParSet& set)
 
 bool KoDataSelectOperation::Record(Ko_ParSet& set, int32_t a)
 {
-    mSelections.clear();
-    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+    mRuns.clear();
+    const int32_t count = set.PartialCount();
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + kKoPrefetchAhead < count)
+            __builtin_prefetch(set.Partial(i + kKoPrefetchAhead));
         const Ko_Par& partial = *set.Partial(i);
-        if (partial.HasSelection())
-            mSelections.emplace_back(i, partial.selection);
+        for (const auto& [first, end] : partial.selection)
+            mRuns.push_back({i, first, end});
     }
+    mRuns.shrink_to_fit();
     return true;
 }
 
@@ -124,13 +129,20 @@ bool KoDataSelectOperation::Perform(Ko_ParSet& set)
     bool restored = false;
     float earliest = 0;
     float latest = 0;
-    for (const auto& [index, selection] : mSelections) {
-        if (index >= set.PartialCount() || selection.empty())
+    for (size_t run = 0, next = 0; run < mRuns.size(); run = next) {
+        const int32_t index = mRuns[run].partial;
+        next = run;
+        while (next < mRuns.size() && mRuns[next].partial == index)
+            ++next;
+        if (index >= set.PartialCount())
             continue;
         Ko_Par& partial = *set.Partial(index);
-        if (selection.rbegin()->second > uint32_t(partial.PointCount()))
+        if (mRuns[next - 1].end > uint32_t(partial.PointCount()))
             continue;
-        partial.selection = selection;
+        Ko_ParSelection selection;
+        for (size_t r = run; r < next; ++r)
+            selection.emplace_hint(selection.end(), mRuns[r].first, mRuns[r].end);
+        partial.selection = std::move(selection);
         set.hasSelection = true;
         float tmin = 0;
         float tmax = 0;

@@ -82,5 +82,12 @@ public:
     bool Perform(Ko_ParSet& set) override;
 
 private:
-    std::vector<std::pair<int32_t, Ko_ParSelection>> mSelections;
+    // The selections as flat runs, partials ascending and each partial's runs
+    // in order: one allocation for the whole set rather than a map node per
+    // run, so recording a selection of every partial stays cheap.
+    struct SelectedRun {
+        int32_t partial;
+        uint32_t first, end;  // [first, end) breakpoint indices
+    };
+    std::vector<SelectedRun> mRuns;
 };

@@ -1,6 +1,7 @@
 #include "model/KoParSetEdit.h"
 
 #include "model/KoEditLimits.h"
+#include "model/KoPrefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,7 +197,11 @@ void UpdateSelectionBounds(Ko_ParSet& set)
     bool found = false;
     float earliest = 0;
     float latest = 0;
-    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+    const int32_t count = set.PartialCount();
+    for (int32_t i = 0; i < count; ++i) {
+        // Partials are separate allocations: fetch ahead of the scan.
+        if (i + kKoPrefetchAhead < count)
+            __builtin_prefetch(set.Partial(i + kKoPrefetchAhead));
         const Ko_Par& partial = *set.Partial(i);
         if (!partial.HasSelection())
             continue;

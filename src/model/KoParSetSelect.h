@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KoPrefetch.h"
 #include "model/Ko_ParSet.h"
 
 #include <algorithm>
@@ -9,12 +10,17 @@
 // tools of the view and the selection steps of korvo-cli edit share it.
 // Holds the set's access lock. Main thread only.
 
-// How a region changes the selection: replace it (no modifier), add to it
-// (Shift) or remove from it (Ctrl, when Shift is not held).
-enum class KoSelectMode { kReplace = 0, kAdd = 1, kRemove = 2 };
+// How what a selection finds (a region, the harmonics, a rule) changes the
+// selection: replace it (no modifier), add to it (Shift), remove from it
+// (Ctrl, when Shift is not held), or keep only the selected breakpoints it
+// also finds (within). The values are the order of the dialogs' mode choices.
+enum class KoSelectMode { kReplace = 0, kAdd = 1, kRemove = 2, kWithin = 3 };
 
-// Whether a region selects breakpoints or the whole partials it touches.
+// Whether a selection takes breakpoints or the whole partials it touches.
 enum class KoSelectWhole { kPoints, kPartials };
+
+// The breakpoints in both a and b.
+Ko_ParSelection KoSelectionIntersection(const Ko_ParSelection& a, const Ko_ParSelection& b);
 
 // Breakpoints with t0 <= time < t1 and f0 <= frequency < f1; either pair
 // may be infinite.
@@ -26,8 +32,8 @@ struct KoSelectBox {
 // Applies a box to the selection of every partial: in replace mode every
 // selection is cleared first; each run of breakpoints inside the box (and,
 // for which `inside(time, frequency)` holds) is added (replace, add) or
-// removed (remove). With kPartials a partial with any breakpoint inside is
-// added or removed entirely. Then the set's hasSelection, selMinTime and
+// removed (remove), or only the selected ones inside are kept (within). With
+// kPartials a partial with any breakpoint inside counts entirely. Then the set's hasSelection, selMinTime and
 // selMaxTime describe the result. `changed(partial)` is called for each
 // partial whose selection may have changed. Nothing happens for an empty set
 // or points without amplitudes.
@@ -75,23 +81,38 @@ void KoSelectPointsWhere(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mo
     if (count == 0 || set.Partial(0)->dataTypeCount < 3)
         return;
     const bool wholePartials = whole == KoSelectWhole::kPartials;
-    // Each partial is a separate allocation: fetch a few ahead, or every
-    // one of them is a cache miss in turn.
-    constexpr int32_t kAhead = 16;
     float lo = set.maxTime, hi = set.minTime;
     int32_t selected = 0;
     smLocker locker(set.accessLock);
     for (int32_t p = 0; p < count; ++p) {
-        if (p + kAhead < count)
-            __builtin_prefetch(set.Partial(p + kAhead));
+        if (p + kKoPrefetchAhead < count)
+            __builtin_prefetch(set.Partial(p + kKoPrefetchAhead));
         Ko_Par& partial = *set.Partial(p);
+        const bool overlaps = partial.endTime >= box.t0 && partial.startTime < box.t1 && partial.maxFreq >= box.f0
+                              && partial.minFreq < box.f1;
+        if (mode == KoSelectMode::kWithin && partial.HasSelection()) {
+            Ko_ParSelection found;
+            if (overlaps) {
+                KoSelectDetail::ForEachInsideRun(partial, box, inside, [&](int32_t first, int32_t end) {
+                    found.emplace_hint(found.end(), uint32_t(first), uint32_t(end));
+                });
+            }
+            if (wholePartials && !found.empty()) {
+                found.clear();
+                found.AddRange(0, uint32_t(partial.PointCount()));
+            }
+            Ko_ParSelection kept = KoSelectionIntersection(partial.selection, found);
+            if (kept != partial.selection) {
+                changed(partial);
+                partial.selection = std::move(kept);
+            }
+        }
         if (mode == KoSelectMode::kReplace && partial.HasSelection()) {
             changed(partial);
             partial.selection.clear();
         }
         // Bounds inclusive below, as the breakpoint test is.
-        if (partial.endTime >= box.t0 && partial.startTime < box.t1 && partial.maxFreq >= box.f0
-            && partial.minFreq < box.f1) {
+        if (mode != KoSelectMode::kWithin && overlaps) {
             bool any = false;
             KoSelectDetail::ForEachInsideRun(partial, box, inside, [&](int32_t first, int32_t end) {
                 any = true;

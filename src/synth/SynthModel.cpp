@@ -121,6 +121,16 @@ bool SynthModel::AllocateBlockBuffers()
     return true;
 }
 
+void SynthModel::ExtendEnd(float seconds)
+{
+    if (!(seconds > mEndTime))
+        return;
+    mEndTime = seconds;
+    // The blocks left are the audio thread's to count: it recomputes them
+    // from the new end at its next block, as after a change of speed.
+    mResync = true;
+}
+
 bool SynthModel::Init(Ko_ParSet* set)
 {
     mPlaying = false;

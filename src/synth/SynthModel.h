@@ -132,6 +132,12 @@ public:
     // Logs the last run's status, phase-table and partial figures.
     void LogRunFigures() const;
 
+    // The set being played now reaches `seconds` (a partial was drawn past
+    // its end): a playback that would stop before it plays on to it. Never
+    // shortens a playback. Main thread, while playing or not; the audio
+    // thread takes it up at its next block.
+    void ExtendEnd(float seconds);
+
     // Written by the main thread, read by the audio thread at its next block.
     std::atomic<float> mStartTime{-1.0f};   // seconds; <= 0: from the start
     std::atomic<float> mTimeStretch{1.0f};  // 1 / speed
@@ -172,7 +178,8 @@ private:
     void SendSound(double position, double step, float* out) const;
 
     bool mInitialized = false;
-    float mEndTime = 0;     // seconds: the set's maxTime
+    // Seconds: the set's maxTime at Init, later extended by the main thread.
+    std::atomic<float> mEndTime{0};
     int mPosition = 0;      // samples at 44100 Hz
     int mBlocksLeft = 0;
     char mStatus[kStatusLength] = "";

@@ -1,9 +1,12 @@
 #include "view/KoCursorArt.h"
 
+#include "view/resources/cursors/brush.xpm"
 #include "view/resources/cursors/grab.xpm"
 #include "view/resources/cursors/hand.xpm"
 #include "view/resources/cursors/hibeam.xpm"
 #include "view/resources/cursors/lasso.xpm"
+#include "view/resources/cursors/pencil.xpm"
+#include "view/resources/cursors/reshape.xpm"
 #include "view/resources/cursors/scrub.xpm"
 #include "view/resources/cursors/shift.xpm"
 #include "view/resources/cursors/slide.xpm"
@@ -28,6 +31,9 @@ const KoCursorPicture kCursors[] = {
     {"hibeam", hibeam_cursor_xpm, 12, 12},
     {"hand", hand_cursor_xpm, 12, 13},
     {"grab", grab_cursor_xpm, 12, 13},
+    {"pencil", pencil_cursor_xpm, 3, 20},
+    {"reshape", reshape_cursor_xpm, 12, 9},
+    {"brush", brush_cursor_xpm, 2, 20},
 };
 
 }

@@ -6,11 +6,13 @@
 
 // The mouse cursors of the tools that the platform has no cursor for, by
 // name: "lasso", "shift", "transpose", "slide", "stretch", "scrub", "hibeam"
-// (a horizontal I-beam), "hand" (open, to move the display) and "grab" (the
-// hand closed, while it drags). Black on a white rim, 24 x 24 pixels, drawn by
-// scripts/draw-tool-art.py; the hot spot lies where the symbol points: the
-// end of the lasso's rope, the centre of the arrows, the beam and the palm,
-// the playhead of the scrub tool. An unknown name gives an invalid cursor
+// (a horizontal I-beam), "hand" (open, to move the display), "grab" (the
+// hand closed, while it drags), "pencil" (Draw Partial), "reshape" (a contour
+// pulled up by its handle) and "brush" (the Amplitude Brush). Black on a
+// white rim, 24 x 24 pixels, drawn by scripts/draw-tool-art.py; the hot spot
+// lies where the symbol points: the end of the lasso's rope, the centre of
+// the arrows, the beam and the palm, the playhead of the scrub tool, the
+// pencil's and the brush's tips, the reshape handle. An unknown name gives an invalid cursor
 // (wxNullCursor). Main thread only.
 wxCursor KoMakeNamedCursor(const wxString& name);
 

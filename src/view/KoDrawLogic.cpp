@@ -37,11 +37,11 @@ double SegmentDistance2(double px, double py, double x0, double y0, double x1, d
 
 }
 
-float KoDrawHop(float minTimeSpan)
+float KoDrawHop(float analysisHopSeconds)
 {
-    if (!(minTimeSpan > 0) || !std::isfinite(minTimeSpan))
+    if (!(analysisHopSeconds > 0) || !std::isfinite(analysisHopSeconds))
         return kDefaultHop;
-    return std::clamp(minTimeSpan, kMinHop, kMaxHop);
+    return std::clamp(analysisHopSeconds, kMinHop, kMaxHop);
 }
 
 std::vector<KoDrawnPoint> KoStrokePoints(float pressTime, float hop, float lastTime, KoDrawnPoint from,

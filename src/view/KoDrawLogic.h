@@ -14,10 +14,10 @@ class KoViewScale;
 // its breakpoints, how far reshaping bends a contour, which breakpoints the
 // amplitude brush passes over. Pixels are virtual canvas pixels (KoViewScale).
 
-// Breakpoint spacing of a drawn partial, seconds: the document's analysis hop,
-// read as the set's smallest point spacing (minTimeSpan), held between 1 ms
-// and 50 ms; 10 ms when the set has none (empty, or imported without one).
-float KoDrawHop(float minTimeSpan);
+// Breakpoint spacing of a drawn partial, seconds: the document's analysis hop
+// in seconds (its recorded hop in samples over the analysis rate), held
+// between 1 ms and 50 ms; 10 ms when the document records none (NaN, 0).
+float KoDrawHop(float analysisHopSeconds);
 
 // The breakpoints one drag step of the Draw Partial tool adds. They sit on a
 // grid of `hop` seconds starting at the press (pressTime + k hop, k >= 1),

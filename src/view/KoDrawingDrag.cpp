@@ -45,7 +45,7 @@ std::unique_ptr<KoDrawingDrag> KoDrawingDrag::Press(int tool, KoViewDocument& do
     KoUndoManager* undo = document.UndoManager();
     switch (tool) {
     case KoToolModel::kDrawTool:
-        drag->mHop = KoDrawHop(set.minTimeSpan);
+        drag->mHop = KoDrawHop(document.AnalysisHopSeconds());
         drag->mPressTime = scale.TimeOfVirtualX(x);
         drag->mPressFreq = std::max(scale.FreqOfVirtualY(y), 0.0f);
         drag->mHoldFreq = Has(modifiers, KoDrawModifier::kHoldFrequency);

@@ -20,6 +20,12 @@ const char* KoToolCursorName(int tool)
         return "scrub";
     case KoToolModel::kFreqSelectTool:
         return "hibeam";
+    case KoToolModel::kDrawTool:
+        return "pencil";
+    case KoToolModel::kReshapeTool:
+        return "reshape";
+    case KoToolModel::kBrushTool:
+        return "brush";
     default:
         return nullptr;
     }

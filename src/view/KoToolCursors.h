@@ -8,7 +8,8 @@
 // arrow for the rest.
 
 // The name of the tool's own cursor ("lasso", "shift", "transpose", "slide",
-// "stretch", "scrub", "hibeam"); null for a tool that uses a platform cursor.
+// "stretch", "scrub", "hibeam", "pencil", "reshape", "brush"); null for a
+// tool that uses a platform cursor.
 const char* KoToolCursorName(int tool);
 
 wxCursor KoToolCursor(int tool);

@@ -140,10 +140,13 @@ public:
     // playback marker goes to 0. The hook runs first, whatever the tool.
     void ClickZeroMarker();
     void SetClickZeroMarkerHook(std::function<void()> hook) { mClickZeroMarkerHook = std::move(hook); }
-    // Sets the mouse cursor for the current tool when the tool changed.
+    // Sets the mouse cursor for the current tool when the tool changed, and
+    // shows or hides the brush's outline where the mouse is then.
     void AdjustCursor();
     // The tool whose cursor the view shows; -1 before the first.
     int CursorTool() const { return mCursorTool; }
+    // The client rectangle of the brush's outline; empty when none is shown.
+    const wxRect& BrushOutline() const { return mBrushOutline; }
     bool IsDragging() const { return mDragMode != 0; }
 
     // Receives the data position under the mouse (seconds, Hz) from idle

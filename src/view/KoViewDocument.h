@@ -2,6 +2,8 @@
 
 #include "view/KoSpectrogramPicture.h"
 
+#include <limits>
+
 class KoUndoManager;
 struct KoF0Track;
 
@@ -58,6 +60,13 @@ public:
     // drawing edits, KoDrawEdits.h): at its release the document marks
     // itself changed.
     virtual void DrawingEdited() {}
+    // A drawing step made the partials reach `seconds`: a playback of them
+    // that would end sooner plays on to it.
+    virtual void PartialsReach(float seconds) {}
+
+    // The hop of the analysis the partials came from, seconds; NaN when the
+    // document records none (made by hand, imported without one).
+    virtual float AnalysisHopSeconds() const { return std::numeric_limits<float>::quiet_NaN(); }
 
     // The document's own undo history, for edits the view records itself (a
     // dragged breakpoint, the partials a rippling stretch moves); null for

@@ -72,6 +72,8 @@ bool KoView::HandleDragDrawing(int vx, int vy, const KoScrollStep& scroll)
             scrolled = true;
         }
         RefreshData(mDrawing->ChangedBox(), &mDrawing->ChangedPartials());
+        if (mDrawing->DrawnPartial() >= 0)
+            mDocument->PartialsReach(mParSet->maxTime);
     } else if (scroll.Any()) {
         // Drawing on past the edge: the canvas follows even when this step
         // added nothing.

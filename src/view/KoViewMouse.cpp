@@ -15,6 +15,8 @@
 #include "view/KoToolModel.h"
 #include "view/KoViewDocument.h"
 
+#include <wx/utils.h>
+
 namespace {
 
 // Tools whose press starts a drag.
@@ -300,4 +302,9 @@ void KoView::AdjustCursor()
         return;
     mCursorTool = tool;
     SetCursor(KoToolCursor(tool));
+    // The brush shows where it would paint as soon as it is chosen, not
+    // only once the mouse moves; another tool takes the outline away.
+    const wxPoint mouse = ScreenToClient(wxGetMousePosition());
+    const bool over = GetClientRect().Contains(mouse);
+    MoveBrushOutline(over ? mouse.x : -1, mouse.y);
 }

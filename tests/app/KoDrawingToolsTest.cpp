@@ -79,13 +79,21 @@ TEST_F(KoDrawingToolsTest, EachToolOnTheAnalysedChordIsOneUndoStep)
     const float freq = set.Partial(partial)->Row(point)[kParFrequency];
     const KoViewScale& scale = view->Scale();
 
-    // Draw: a stroke above the partials, 60 px right and 30 px up.
+    // Draw: a stroke above the partials, 60 px right and 30 px up, its
+    // breakpoints at the hop the document records (made twice the
+    // analysis's here, so that it differs from the partials' own spacing).
+    const double hopSamples = 2 * KoNameValueNumber(document->mNameValues, kKoAnalysisHopKey);
+    ASSERT_GT(hopSamples, 0);
+    document->mNameValues[kKoAnalysisHopKey] = hopSamples;
+    const float hop = float(hopSamples / document->mAnalysisRate);
     const wxPoint start = ClientOf(view, time, freq + 60 / scale.mPixelsPerHz);
     DragAndUndo(document, 'd', KoToolModel::kDrawTool, start, start + wxPoint(60, -30), [&](const SetSnapshot& before) {
         ASSERT_EQ(set.PartialCount(), int32_t(before.partials.size()) + 1);
         const Ko_Par& drawn = *set.Partial(set.PartialCount() - 1);
         ASSERT_GT(drawn.PointCount(), 3);
-        EXPECT_NEAR(drawn.endTime - drawn.startTime, 60 / scale.mPixelsPerSecond, 2 * set.minTimeSpan + 0.011f);
+        EXPECT_NEAR(drawn.endTime - drawn.startTime, 60 / scale.mPixelsPerSecond, 2 * hop + 0.011f);
+        for (int32_t k = 0; k + 1 < drawn.PointCount(); ++k)
+            EXPECT_NEAR(drawn.Time(k + 1) - drawn.Time(k), hop, 1e-5f) << k;
         // Along the diagonal as far as the last hop before the release.
         const float drawnShare = (drawn.endTime - drawn.startTime) / (60 / scale.mPixelsPerSecond);
         EXPECT_NEAR(drawn.maxFreq - drawn.minFreq, drawnShare * 30 / scale.mPixelsPerHz, 2 / scale.mPixelsPerHz);

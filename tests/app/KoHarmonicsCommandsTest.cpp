@@ -6,6 +6,7 @@
 #include "document/KoAmplitudeRangeDialog.h"
 #include "document/KoDocument.h"
 #include "document/KoSelectionDialogs.h"
+#include "harmonics/KoF0Worker.h"
 #include "view/KoCursorReadout.h"
 #include "view/KoF0Overlay.h"
 #include "view/KoPartialRaster.h"
@@ -16,7 +17,11 @@
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
+#include <atomic>
+#include <cmath>
+#include <future>
 #include <set>
+#include <utility>
 
 // Select Harmonics..., Select By Rule..., Show Fundamental Frequency and Set
 // Amplitude Range... through the real menus and dialogs.
@@ -124,7 +129,7 @@ TEST_F(KoHarmonicsCommandsTest, SelectByRuleThroughItsDialog)
                       EXPECT_EQ(dialog->mBounds[size_t(KoRuleQuantity::kDuration)][1]->GetValue(), "0.05");
                       dialog->mBounds[size_t(KoRuleQuantity::kDuration)][1]->SetValue("");
                       dialog->mBounds[size_t(KoRuleQuantity::kFreq)][0]->SetValue("500");
-                      dialog->mMode->SetSelection(int(KoSelectionMode::kAdd));
+                      dialog->mMode->SetSelection(int(KoSelectMode::kAdd));
                   }));
     EXPECT_EQ(Selected(document), (std::set<int>{2, 3, 4, 5}));
     ASSERT_TRUE(Command(document, kCmdUndo));
@@ -138,7 +143,8 @@ TEST_F(KoHarmonicsCommandsTest, ShowFundamentalFrequencyDrawsTheTrackAndTheStatu
     EXPECT_EQ(PixelsOf(document->mView, kKoF0Colour), 0);
     ASSERT_TRUE(Command(document, kCmdShowFundamental));
     EXPECT_TRUE(MenuChecked(document, kCmdShowFundamental));
-    ASSERT_NE(document->ShownF0Track(), nullptr);
+    // Estimated on the document's worker thread: it arrives a little later.
+    ASSERT_TRUE(KoYieldUntil([&] { return document->ShownF0Track() != nullptr; }));
     EXPECT_NEAR(document->ShownF0Track()->HzAt(0.5f), 220.0f, 0.01f);
     document->mView->Refresh();
     EXPECT_GT(PixelsOf(document->mView, kKoF0Colour), 100);
@@ -149,6 +155,48 @@ TEST_F(KoHarmonicsCommandsTest, ShowFundamentalFrequencyDrawsTheTrackAndTheStatu
     EXPECT_EQ(KoFormatFundamental(220), "220.000 Hz A3");
     EXPECT_EQ(KoFormatFundamental(0), "-");
     EXPECT_EQ(KoFormatFundamental(-1), "");
+}
+
+// After an edit the view paints at once, with the previous track, while the
+// worker estimates the new one; then the new one arrives and is drawn.
+TEST_F(KoHarmonicsCommandsTest, AnEditPaintsAtOnceAndTheNewTrackFollows)
+{
+    KoDocument* document = HarmonicDocument();
+    ASSERT_TRUE(Command(document, kCmdShowFundamental));
+    ASSERT_TRUE(KoYieldUntil([&] { return document->ShownF0Track() != nullptr; }));
+    ASSERT_NEAR(document->ShownF0Track()->HzAt(0.5f), 220.0f, 0.01f);
+
+    // The next estimate waits on the worker's thread until the test lets it
+    // go (and is let go whatever happens, or closing the document would wait
+    // for it for ever).
+    struct Releaser {
+        std::promise<void> promise;
+        bool done = false;
+        void Release()
+        {
+            if (!std::exchange(done, true))
+                promise.set_value();
+        }
+        ~Releaser() { Release(); }
+    } releaser;
+    std::shared_future<void> released = releaser.promise.get_future().share();
+    std::atomic<bool> held{false};
+    KoF0Worker::sBeforeEstimate = [&held, released] {
+        held = true;
+        released.wait();
+    };
+    ASSERT_TRUE(document->DoTranspose(2.0f, true));  // an octave up
+    document->mView->Refresh();
+    EXPECT_GT(PixelsOf(document->mView, kKoF0Colour), 100) << "painted while the estimate is held";
+    ASSERT_TRUE(KoYieldUntil([&] { return held.load(); }));
+    KoF0Worker::sBeforeEstimate = nullptr;
+    EXPECT_NEAR(document->ShownF0Track()->HzAt(0.5f), 220.0f, 0.01f) << "the previous track until the new one";
+    releaser.Release();
+    EXPECT_TRUE(KoYieldUntil([&] {
+        const KoF0Track* track = document->ShownF0Track();
+        return track && std::abs(track->HzAt(0.5f) - 440.0f) < 0.01f;
+    }));
+    EXPECT_GT(PixelsOf(document->mView, kKoF0Colour), 100);
 }
 
 TEST_F(KoHarmonicsCommandsTest, SetAmplitudeRangeRedrawsAndIsRemembered)

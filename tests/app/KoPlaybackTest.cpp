@@ -26,6 +26,31 @@
 
 namespace {
 
+// Playback while the user draws with Draw Partial.
+class KoDrawnPlaybackTest : public KoCapturedPlaybackTest {
+protected:
+    // Shows the document, plays it for 0.3 s (held there) and chooses Draw
+    // Partial by its key.
+    void PlayThenChooseDraw(KoDocument* document)
+    {
+        ShowToTheUser(document);
+        HoldAfter(0.3);
+        Press(' ');
+        PlayUntil(0.3);
+        Press('d');
+        ASSERT_EQ(KoToolModel::CurrentTool, KoToolModel::kDrawTool);
+    }
+
+    // A stroke of Draw Partial between two client points, then back to the
+    // selection tool.
+    static void DrawStroke(KoView* view, const wxPoint& from, const wxPoint& to)
+    {
+        wxUIActionSimulator user;
+        KoDragMouse(user, view, from, to, 8);
+        KoToolModel::DoSetTool(KoToolModel::kSelectTool, false);
+    }
+};
+
 // Space, let it play, space again.
 TEST_F(KoCapturedPlaybackTest, StartAndStopPlayTheDocument)
 {
@@ -313,20 +338,13 @@ TEST_F(KoCapturedPlaybackTest, ScrubbingMovesThePlayedPosition)
 
 // A partial drawn while the document plays is heard at once, at the
 // frequency and the level drawn.
-TEST_F(KoCapturedPlaybackTest, APartialDrawnDuringPlaybackIsHeard)
+TEST_F(KoDrawnPlaybackTest, APartialDrawnDuringPlaybackIsHeard)
 {
     KoDocument* document = DocumentWith({{440, 0, 3, 0.05f}});
-    ShowToTheUser(document);
     KoView* view = document->mView;
-    HoldAfter(0.3);
-    Press(' ');
-    PlayUntil(0.3);
-    Press('d');
-    ASSERT_EQ(KoToolModel::CurrentTool, KoToolModel::kDrawTool);
+    PlayThenChooseDraw(document);
     // A horizontal stroke from 1 s to 2 s, 1000 Hz or the nearest pixel.
-    wxUIActionSimulator user;
-    KoDragMouse(user, view, KoClientOf(view, 1, 1000), KoClientOf(view, 2, 1000), 5);
-    KoToolModel::DoSetTool(KoToolModel::kSelectTool, false);
+    DrawStroke(view, KoClientOf(view, 1, 1000), KoClientOf(view, 2, 1000));
     Ko_ParSet& set = *document->Partials();
     ASSERT_EQ(set.PartialCount(), 2);
     const Ko_Par& drawn = *set.Partial(1);
@@ -340,6 +358,33 @@ TEST_F(KoCapturedPlaybackTest, APartialDrawnDuringPlaybackIsHeard)
                 0.01);
     EXPECT_NEAR(ToneAmplitude(played.data(), 2, size_t(0.2 * 44100), size_t(0.8 * 44100), drawn.minFreq, 44100), 0,
                 0.005);
+}
+
+}
+
+namespace {
+
+// A partial drawn past the end of the document while it plays is heard to
+// its own end: the playback plays on past the old end.
+TEST_F(KoDrawnPlaybackTest, APartialDrawnPastTheEndExtendsThePlayback)
+{
+    KoDocument* document = DocumentWith({{440, 0, 1, 0.05f}});
+    KoView* view = document->mView;
+    PlayThenChooseDraw(document);
+    // From 0.5 s to 0.7 s past the end (the view shows time beyond it).
+    const wxPoint to = KoClientOf(view, 1.7f, 1000);
+    ASSERT_LT(to.x, view->GetClientSize().x);
+    DrawStroke(view, KoClientOf(view, 0.5f, 1000), to);
+    Ko_ParSet& set = *document->Partials();
+    ASSERT_EQ(set.PartialCount(), 2);
+    const Ko_Par& drawn = *set.Partial(1);
+    ASSERT_GT(drawn.endTime, 1.5f);
+    EXPECT_GE(gSynthControl->EndTime(), drawn.endTime);
+
+    const std::vector<float> played = PlayedToTheEnd();
+    ASSERT_GT(played.size(), size_t(2 * 1.5 * 44100)) << "played on past the old end of 1 s";
+    EXPECT_NEAR(ToneAmplitude(played.data(), 2, size_t(1.1 * 44100), size_t(1.45 * 44100), drawn.minFreq, 44100),
+                0.1, 0.01);
 }
 
 }

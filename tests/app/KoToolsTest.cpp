@@ -5,7 +5,9 @@
 #include "KoAppFixture.h"
 
 #include "view/KoFloatingWindows.h"
+#include "view/KoCursorArt.h"
 #include "view/KoStatusWindow.h"
+#include "view/KoToolCursors.h"
 #include "view/KoToolModel.h"
 #include "view/KoToolWindow.h"
 #include "view/KoView.h"
@@ -13,6 +15,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/display.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -71,6 +74,45 @@ TEST_F(KoToolsTest, WithThePaletteClosedAKeyStillChoosesTheToolAndTheCursor)
         << "the view shows the rectangle tool's cursor";
     EXPECT_TRUE(document->mView->GetCursor().IsOk());
     EXPECT_EQ(StatusText(document), "before");  // no palette, no help text
+}
+
+// The drawing tools show cursors of their own (the named pictures; GTK does
+// not tell a cursor's hot spot back) as soon as they are chosen, and the brush its outline around the
+// mouse before the mouse moves; another tool takes the outline away.
+TEST_F(KoToolsTest, TheDrawingToolsShowTheirCursorsAndTheBrushItsOutlineAtOnce)
+{
+    KoDocument* document = ShownDocument();
+    KoView* view = document->mView;
+    const wxPoint at(view->GetClientSize().x / 2, view->GetClientSize().y / 2);
+    wxUIActionSimulator user;
+    user.MouseMove(view->ClientToScreen(at));
+    ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == at.x && view->GetLastMouseY() == at.y; }));
+    ASSERT_TRUE(view->BrushOutline().IsEmpty());
+
+    const struct {
+        char key;
+        int tool;
+        const char* cursor;
+    } tools[] = {
+        {'d', KoToolModel::kDrawTool, "pencil"},
+        {'r', KoToolModel::kReshapeTool, "reshape"},
+        {'g', KoToolModel::kBrushTool, "brush"},
+    };
+    for (const auto& [key, tool, cursor] : tools) {
+        SCOPED_TRACE(key);
+        Press(key);
+        ASSERT_TRUE(KoYieldUntil([&, tool = tool] { return view->CursorTool() == tool; }));
+        ASSERT_TRUE(view->GetCursor().IsOk());
+        EXPECT_STREQ(KoToolCursorName(tool), cursor);
+        EXPECT_TRUE(KoMakeNamedCursor(cursor).IsOk());
+    }
+    ASSERT_TRUE(KoYieldUntil([&] { return !view->BrushOutline().IsEmpty(); }));
+    const wxRect outline = view->BrushOutline();
+    EXPECT_EQ(wxPoint(outline.x + outline.width / 2, outline.y + outline.height / 2), at);
+
+    Press('d');
+    EXPECT_TRUE(KoYieldUntil([&] { return view->BrushOutline().IsEmpty(); }));
+    KoToolModel::DoSetTool(KoToolModel::kSelectTool, true);
 }
 
 TEST_F(KoToolsTest, TheWindowMenuBringsBackClosedFloatingWindowsInsideTheScreen)

@@ -139,19 +139,19 @@ TEST_F(KoCliEditTest, EachStepWritesWhatTheMenuCommandSaves)
          [](Set s, Undo u) { Region(s, -kInf, kInf, 600, 700); KoFlattenAmplitude(s, u, std::nullopt); }},
         {"select-harmonics odd 50 clear",
          [&](Set s, Undo u) {
-             KoSelectHarmonics(s, u, hop, *KoParseHarmonicSpec("odd").value, 50, KoSelectionMode::kReplace,
-                               KoSelectExtent::kPoints);
+             KoSelectHarmonics(s, u, hop, *KoParseHarmonicSpec("odd").value, 50, KoSelectMode::kReplace,
+                               KoSelectWhole::kPoints);
              KoEdit::ClearSelection(s, u);
          }},
         {"whole select-harmonics 2-3 50 amplitude -6",
          [&](Set s, Undo u) {
-             KoSelectHarmonics(s, u, hop, *KoParseHarmonicSpec("2-3").value, 50, KoSelectionMode::kReplace,
-                               KoSelectExtent::kWholePartials);
+             KoSelectHarmonics(s, u, hop, *KoParseHarmonicSpec("2-3").value, 50, KoSelectMode::kReplace,
+                               KoSelectWhole::kPartials);
              Amount(s, u, KoAmountEdit::kChangeAmplitude, -6);
          }},
         {"select-rule " + Q("freq>500") + " amplitude -6",
          [](Set s, Undo u) {
-             KoSelectByRule(s, u, *KoParseRule("freq>500").value, KoSelectionMode::kReplace);
+             KoSelectByRule(s, u, *KoParseRule("freq>500").value, KoSelectMode::kReplace);
              Amount(s, u, KoAmountEdit::kChangeAmplitude, -6);
          }},
         {"select-freq 200 240 generate 2-4 6",

@@ -80,7 +80,7 @@ TEST(KoAnalysedSounds, ShortPartialsOfANoisySoundLeaveWithClear)
 
     KoUndoManager undo(nullptr);
     RunRecorded(set, undo, [&] {
-        return KoSelectByRule(set, undo, *KoParseRule("duration<0.05").value, KoSelectionMode::kReplace);
+        return KoSelectByRule(set, undo, *KoParseRule("duration<0.05").value, KoSelectMode::kReplace);
     });
     ASSERT_TRUE(KoEdit::ClearSelection(set, undo));
     ExpectSetInvariants(set);

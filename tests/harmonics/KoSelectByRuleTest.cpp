@@ -59,7 +59,7 @@ TEST_F(SelectByRule, EachConditionAndTheirAnd)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
-        RunRecorded(set, undo, [&] { return KoSelectByRule(set, undo, *KoParseRule(c.rule).value, KoSelectionMode::kReplace); });
+        RunRecorded(set, undo, [&] { return KoSelectByRule(set, undo, *KoParseRule(c.rule).value, KoSelectMode::kReplace); });
         EXPECT_EQ(Selected(), c.selected);
         for (int i : c.selected)
             EXPECT_EQ(set.Partial(i)->selection.begin()->second, uint32_t(set.Partial(i)->PointCount()));
@@ -69,14 +69,14 @@ TEST_F(SelectByRule, EachConditionAndTheirAnd)
 TEST_F(SelectByRule, EachModeStartingFromPartialsZeroAndOne)
 {
     const struct {
-        KoSelectionMode mode;
+        KoSelectMode mode;
         std::set<int> selected;
     } cases[] = {
         // "freq<1000" matches 0, 1 and 2.
-        {KoSelectionMode::kReplace, {0, 1, 2}},
-        {KoSelectionMode::kAdd, {0, 1, 2}},
-        {KoSelectionMode::kRemove, {}},
-        {KoSelectionMode::kWithin, {0, 1}},
+        {KoSelectMode::kReplace, {0, 1, 2}},
+        {KoSelectMode::kAdd, {0, 1, 2}},
+        {KoSelectMode::kRemove, {}},
+        {KoSelectMode::kWithin, {0, 1}},
     };
     const KoRule rule = *KoParseRule("freq<1000").value;
     const KoRule quiet = *KoParseRule("peak<-60").value;
@@ -90,7 +90,7 @@ TEST_F(SelectByRule, EachModeStartingFromPartialsZeroAndOne)
         }
         RunRecorded(set, undo, [&] { return KoSelectByRule(set, undo, rule, c.mode); });
         EXPECT_EQ(Selected(), c.selected) << int(c.mode);
-        if (c.mode == KoSelectionMode::kWithin) {
+        if (c.mode == KoSelectMode::kWithin) {
             Ko_ParSelection kept;
             kept.AddRange(3, 7);
             EXPECT_EQ(set.Partial(0)->selection, kept) << "within keeps the selected points";
@@ -98,7 +98,7 @@ TEST_F(SelectByRule, EachModeStartingFromPartialsZeroAndOne)
     }
     // Within the selection, a rule that matches only unselected partials
     // leaves nothing selected.
-    RunRecorded(set, undo, [&] { return KoSelectByRule(set, undo, quiet, KoSelectionMode::kWithin); });
+    RunRecorded(set, undo, [&] { return KoSelectByRule(set, undo, quiet, KoSelectMode::kWithin); });
     EXPECT_TRUE(Selected().empty());
     EXPECT_FALSE(set.hasSelection);
 }
@@ -106,8 +106,8 @@ TEST_F(SelectByRule, EachModeStartingFromPartialsZeroAndOne)
 TEST_F(SelectByRule, RefusedWithoutConditionOrMatch)
 {
     const size_t groups = undo.GroupCount();
-    EXPECT_FALSE(KoSelectByRule(set, undo, KoRule{}, KoSelectionMode::kReplace));
-    const KoEditResult none = KoSelectByRule(set, undo, *KoParseRule("freq>5000").value, KoSelectionMode::kReplace);
+    EXPECT_FALSE(KoSelectByRule(set, undo, KoRule{}, KoSelectMode::kReplace));
+    const KoEditResult none = KoSelectByRule(set, undo, *KoParseRule("freq>5000").value, KoSelectMode::kReplace);
     EXPECT_FALSE(none);
     EXPECT_EQ(none.reason, "No partial matches the rule.");
     EXPECT_EQ(undo.GroupCount(), groups);

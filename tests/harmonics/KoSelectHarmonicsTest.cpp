@@ -26,7 +26,7 @@ protected:
         AddHarmonicSound(set, {f0, [](int h) { return 0.1 / h; }, 5, 1, 0.0, 1.0, 0.01});
     }
 
-    KoEditResult Select(const char* spec, KoSelectionMode mode, KoSelectExtent extent, float cents = 50)
+    KoEditResult Select(const char* spec, KoSelectMode mode, KoSelectWhole extent, float cents = 50)
     {
         return KoSelectHarmonics(set, undo, 0.01f, *KoParseHarmonicSpec(spec).value, cents, mode, extent);
     }
@@ -44,11 +44,11 @@ protected:
 TEST_F(SelectHarmonics, OddThenClearLeavesTheSecondAndFourth)
 {
     for (auto f0 : {Steady220, Vibrato220}) {
-        for (auto extent : {KoSelectExtent::kPoints, KoSelectExtent::kWholePartials}) {
+        for (auto extent : {KoSelectWhole::kPoints, KoSelectWhole::kPartials}) {
             while (set.PartialCount() > 0)
                 delete set.TakePartial(set.PartialCount() - 1);
             FiveHarmonics(f0);
-            RunRecorded(set, undo, [&] { return Select("odd", KoSelectionMode::kReplace, extent); });
+            RunRecorded(set, undo, [&] { return Select("odd", KoSelectMode::kReplace, extent); });
             ASSERT_TRUE(KoEdit::ClearSelection(set, undo));
             ExpectSetInvariants(set);
             EXPECT_EQ(HarmonicsLeft(), (std::multiset<int>{2, 4}));
@@ -65,16 +65,16 @@ TEST_F(SelectHarmonics, ModesCombineWithTheSelection)
     // harmonics 1 and 2 selected whole.
     const struct {
         const char* spec;
-        KoSelectionMode mode;
+        KoSelectMode mode;
         std::set<int> selected;  // partials selected whole after
     } cases[] = {
-        {"odd", KoSelectionMode::kReplace, {0, 2, 4}},
-        {"odd", KoSelectionMode::kAdd, {0, 1, 2, 4}},
-        {"odd", KoSelectionMode::kRemove, {1}},
-        {"odd", KoSelectionMode::kWithin, {0}},
-        {"even 1-3", KoSelectionMode::kReplace, {1}},
-        {"3-5", KoSelectionMode::kAdd, {0, 1, 2, 3, 4}},
-        {"all", KoSelectionMode::kRemove, {}},
+        {"odd", KoSelectMode::kReplace, {0, 2, 4}},
+        {"odd", KoSelectMode::kAdd, {0, 1, 2, 4}},
+        {"odd", KoSelectMode::kRemove, {1}},
+        {"odd", KoSelectMode::kWithin, {0}},
+        {"even 1-3", KoSelectMode::kReplace, {1}},
+        {"3-5", KoSelectMode::kAdd, {0, 1, 2, 3, 4}},
+        {"all", KoSelectMode::kRemove, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spec);
@@ -85,7 +85,7 @@ TEST_F(SelectHarmonics, ModesCombineWithTheSelection)
                 set.Partial(i)->selection.AddRange(0, uint32_t(set.Partial(i)->PointCount()));
             KoEdit::UpdateSelectionBounds(set);
         }
-        RunRecorded(set, undo, [&] { return Select(c.spec, c.mode, KoSelectExtent::kPoints); });
+        RunRecorded(set, undo, [&] { return Select(c.spec, c.mode, KoSelectWhole::kPoints); });
         for (int i = 0; i < 5; ++i) {
             const Ko_ParSelection& selection = set.Partial(i)->selection;
             const bool whole = selection.size() == 1 && selection.begin()->first == 0 &&
@@ -106,11 +106,11 @@ TEST_F(SelectHarmonics, OnlyWhereVoicedAndWithinTheTolerance)
     set.AppendElem(mistuned.release());
     set.AppendElem(MakeTrack(50, 1.5f, 0.01f, [](float) { return 660.0f; }).release());
     set.UpdateTimeSet();
-    RunRecorded(set, undo, [&] { return Select("3", KoSelectionMode::kReplace, KoSelectExtent::kPoints, 40); });
+    RunRecorded(set, undo, [&] { return Select("3", KoSelectMode::kReplace, KoSelectWhole::kPoints, 40); });
     EXPECT_TRUE(set.Partial(2)->HasSelection());
     EXPECT_TRUE(set.Partial(5)->HasSelection());
     EXPECT_FALSE(set.Partial(6)->HasSelection()) << "selected where no fundamental was found";
-    RunRecorded(set, undo, [&] { return Select("3", KoSelectionMode::kReplace, KoSelectExtent::kPoints, 20); });
+    RunRecorded(set, undo, [&] { return Select("3", KoSelectMode::kReplace, KoSelectWhole::kPoints, 20); });
     EXPECT_TRUE(set.Partial(2)->HasSelection());
     EXPECT_FALSE(set.Partial(5)->HasSelection()) << "30 cents off with a tolerance of 20";
 }
@@ -126,12 +126,12 @@ TEST_F(SelectHarmonics, RefusalsChangeNothing)
         EXPECT_EQ(Snapshot(set), before);
         EXPECT_EQ(undo.GroupCount(), groups);
     };
-    refused([&] { return Select("odd", KoSelectionMode::kReplace, KoSelectExtent::kPoints); },
+    refused([&] { return Select("odd", KoSelectMode::kReplace, KoSelectWhole::kPoints); },
             "No fundamental frequency");
     FiveHarmonics(Steady220);
     for (float cents : {0.0f, -5.0f, 601.0f, NAN})
-        refused([&] { return Select("odd", KoSelectionMode::kReplace, KoSelectExtent::kPoints, cents); }, "tolerance");
-    refused([&] { return Select("7-9", KoSelectionMode::kReplace, KoSelectExtent::kPoints); }, "No breakpoint");
+        refused([&] { return Select("odd", KoSelectMode::kReplace, KoSelectWhole::kPoints, cents); }, "tolerance");
+    refused([&] { return Select("7-9", KoSelectMode::kReplace, KoSelectWhole::kPoints); }, "No breakpoint");
 }
 
 }

@@ -441,6 +441,29 @@ TEST(SpeedChangeTest, AChangeLandingAnywhereAmongTheReadsIsComputedAtTheNewSpeed
     }
 }
 
+// A partial drawn past the end while playing: the main thread extends the
+// end and the playback goes on to it; an end before the current one changes
+// nothing.
+TEST_F(EngineTest, ExtendingTheEndPlaysOnToIt)
+{
+    PlaySteady(2.0f);
+    Render(229);
+    engine.ExtendEnd(1.0f);
+    EXPECT_FALSE(engine.mResync) << "never shortened";
+    {
+        smLocker lock(set.accessLock);
+        AddSteadyPartial(set, 1.5f, 3.0f, 2000.0f, 0.5f);
+        set.UpdateTimeSet();
+    }
+    engine.ExtendEnd(set.maxTime);
+    EXPECT_EQ(engine.EndTime(), 3.0f);
+    Render(1);
+    // From about 1 s on to 3 s instead of 2 s, at 192 frames a block.
+    EXPECT_NEAR(engine.BlocksLeft(), 2 * 229, 2);
+    const int left = engine.BlocksLeft();
+    EXPECT_EQ(RunToEnd(), left);
+}
+
 TEST_F(EngineTest, PitchAndVolumeApplyAtTheNextBlock)
 {
     PlaySteady(2.0f);

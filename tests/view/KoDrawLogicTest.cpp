@@ -27,6 +27,7 @@ TEST(KoDrawHopTest, TheAnalysisHopOrTenMilliseconds)
 {
     EXPECT_FLOAT_EQ(KoDrawHop(0), 0.01f);          // nothing known
     EXPECT_FLOAT_EQ(KoDrawHop(0.0058f), 0.0058f);  // an analysed document's hop
+    EXPECT_FLOAT_EQ(KoDrawHop(128 / 44100.0f), 128 / 44100.0f);
     EXPECT_FLOAT_EQ(KoDrawHop(1e-6f), 0.001f);     // held above 1 ms
     EXPECT_FLOAT_EQ(KoDrawHop(1), 0.05f);          // and below 50 ms
     EXPECT_FLOAT_EQ(KoDrawHop(NAN), 0.01f);

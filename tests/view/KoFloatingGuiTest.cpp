@@ -287,6 +287,7 @@ TEST(KoNamedCursors, EveryNameHasACursorWithItsHotSpotOnTheSymbol)
     const std::pair<const char*, wxPoint> cursors[] = {
         {"lasso", {1, 22}},  {"shift", {12, 12}},   {"transpose", {7, 12}}, {"slide", {12, 12}}, {"stretch", {12, 12}},
         {"scrub", {12, 12}}, {"hibeam", {12, 12}}, {"hand", {12, 13}},     {"grab", {12, 13}},
+        {"pencil", {3, 20}}, {"reshape", {12, 9}}, {"brush", {2, 20}},
     };
     for (const auto& [name, hotSpot] : cursors) {
         SCOPED_TRACE(name);

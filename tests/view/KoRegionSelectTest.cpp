@@ -62,6 +62,9 @@ TEST_F(KoRegionSelectTest, ModesWithAndWithoutWholePartials)
         {"replace, whole partials", KoSelectMode::kReplace, true, none, all1, all0, none},
         {"add, whole partials", KoSelectMode::kAdd, true, none, all1, all0, all1},
         {"remove, whole partials", KoSelectMode::kRemove, true, {{0, 2}, {8, 10}}, all1, none, all1},
+        // Within keeps the selected breakpoints the region also finds.
+        {"within", KoSelectMode::kWithin, false, {{0, 4}, {5, 10}}, all1, {{3, 4}, {5, 6}}, none},
+        {"within, whole partials", KoSelectMode::kWithin, true, {{0, 2}, {8, 9}}, all1, {{0, 2}, {8, 9}}, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,9 +77,11 @@ TEST_F(KoRegionSelectTest, ModesWithAndWithoutWholePartials)
         EXPECT_EQ(RangesOf(P(0)), c.after0);
         EXPECT_EQ(RangesOf(P(1)), c.after1);
         EXPECT_EQ(set.hasSelection, !c.after0.empty() || !c.after1.empty());
-        // What changed is redrawn: partial 0 always, partial 1 when replace cleared it.
+        // What changed is redrawn: partial 0 always, partial 1 when replace
+        // or within cleared it.
         EXPECT_FALSE(changed.empty);
-        EXPECT_EQ(changed.f1 >= 3000, c.mode == KoSelectMode::kReplace && !c.before1.empty());
+        const bool clears = c.mode == KoSelectMode::kReplace || c.mode == KoSelectMode::kWithin;
+        EXPECT_EQ(changed.f1 >= 3000, clears && !c.before1.empty());
     }
 }
 
