@@ -134,6 +134,8 @@ KoEditResult Morph(KoEditStepContext& context, const KoEditStepArguments& argume
         return KoEditResult::Refused(result.reason);
     KoReplacePartials(context.set, *result.set);
     return KoEditResult::Done();
+}
+
 // Time Warp and Frequency Warp through the pairs of one word.
 template <KoEditResult (*Warp)(Ko_ParSet&, KoUndoManager&, const KoPiecewiseMap&)>
 KoEditResult WarpStep(KoEditStepContext& context, const KoEditStepArguments& arguments, const char* unit)
