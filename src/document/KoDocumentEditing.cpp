@@ -137,11 +137,12 @@ void KoDocument::RecordedEdit(bool all, const std::vector<int32_t>& alsoChanged,
 void KoDocument::OnUndo(wxCommandEvent&)
 {
     bool performed = false;
+    const bool wasDirty = IsDirty();
     const KoEditOutcome outcome = KoUndoUnderProgress(*mPartials, *mUndoManager, &performed);
     if (!performed)
         return;
     if (outcome == KoEditOutcome::kCancelled) {
-        EditCancelled();
+        EditCancelled(wasDirty);
         return;
     }
     // The state undone may differ from the file: closing must ask.
@@ -151,11 +152,12 @@ void KoDocument::OnUndo(wxCommandEvent&)
 void KoDocument::OnRedo(wxCommandEvent&)
 {
     bool performed = false;
+    const bool wasDirty = IsDirty();
     const KoEditOutcome outcome = KoRedoUnderProgress(*mPartials, *mUndoManager, &performed);
     if (!performed)
         return;
     if (outcome == KoEditOutcome::kCancelled) {
-        EditCancelled();
+        EditCancelled(wasDirty);
         return;
     }
     PartialsEdited(true);
@@ -164,14 +166,17 @@ void KoDocument::OnRedo(wxCommandEvent&)
 bool KoDocument::RunCancellable(const std::function<bool()>& edit)
 {
     KoUndoManager::CurrentScope current(mUndoManager.get());
+    const bool wasDirty = IsDirty();
     if (KoRunCancellableEdit(*mPartials, *mUndoManager, "Edit", edit) == KoEditOutcome::kDone)
         return true;
-    EditCancelled();
+    EditCancelled(wasDirty);
     return false;
 }
 
-void KoDocument::EditCancelled()
+void KoDocument::EditCancelled(bool wasDirty)
 {
+    // The undo manager marked the document changed on the way; it is not.
+    SetDirty(wasDirty);
     // The set is as it was, but its partials may be new objects: everything
     // drawn or cached from them is taken again.
     mView->UpdateTimeLimits();
