@@ -412,6 +412,13 @@ private:
     // and the enabling follow, a done command makes the document dirty
     // (markDirty) and a refusal shows its reason.
     void RunSetCommand(const std::function<KoEditResult()>& command, bool markDirty = true);
+    // Runs an edit of this document's set (one undo group at most) under a
+    // progress dialog that opens once it has run half a second; false when
+    // the user cancelled it, the set then being as before (EditCancelled ran).
+    bool RunCancellable(const std::function<bool()>& edit);
+    // After an edit, undo or redo was cancelled and taken back: the document
+    // is as dirty as it was before it.
+    void EditCancelled(bool wasDirty);
     // Runs `edit` as one undo step: the state before (RecordEditUndo, or
     // for a keyboard nudge with nudgeKey not 0 KoEdit::RecordNudgeUndo,
     // which may join the previous press of the same key), the edit, the

@@ -18,6 +18,7 @@
 #include "document/KoEditRules.h"
 #include "base/KoErrorBox.h"
 #include "model/KoEditLimits.h"
+#include "model/KoEditProgress.h"
 #include "model/KoEditRecording.h"
 #include "model/KoParSetAmountEdits.h"
 #include "model/KoParSetClipboard.h"
@@ -135,17 +136,52 @@ void KoDocument::RecordedEdit(bool all, const std::vector<int32_t>& alsoChanged,
 
 void KoDocument::OnUndo(wxCommandEvent&)
 {
-    if (!mUndoManager->PerformUndo(*mPartials))
+    bool performed = false;
+    const bool wasDirty = IsDirty();
+    const KoEditOutcome outcome = KoUndoUnderProgress(*mPartials, *mUndoManager, &performed);
+    if (!performed)
         return;
+    if (outcome == KoEditOutcome::kCancelled) {
+        EditCancelled(wasDirty);
+        return;
+    }
     // The state undone may differ from the file: closing must ask.
     PartialsEdited(true);
 }
 
 void KoDocument::OnRedo(wxCommandEvent&)
 {
-    if (!mUndoManager->PerformRedo(*mPartials))
+    bool performed = false;
+    const bool wasDirty = IsDirty();
+    const KoEditOutcome outcome = KoRedoUnderProgress(*mPartials, *mUndoManager, &performed);
+    if (!performed)
         return;
+    if (outcome == KoEditOutcome::kCancelled) {
+        EditCancelled(wasDirty);
+        return;
+    }
     PartialsEdited(true);
+}
+
+bool KoDocument::RunCancellable(const std::function<bool()>& edit)
+{
+    KoUndoManager::CurrentScope current(mUndoManager.get());
+    const bool wasDirty = IsDirty();
+    if (KoRunCancellableEdit(*mPartials, *mUndoManager, "Edit", edit) == KoEditOutcome::kDone)
+        return true;
+    EditCancelled(wasDirty);
+    return false;
+}
+
+void KoDocument::EditCancelled(bool wasDirty)
+{
+    // The undo manager marked the document changed on the way; it is not.
+    SetDirty(wasDirty);
+    // The set is as it was, but its partials may be new objects: everything
+    // drawn or cached from them is taken again.
+    mView->UpdateTimeLimits();
+    mView->Refresh();
+    DoEnableDisableUI();
 }
 
 void KoDocument::OnCut(wxCommandEvent&)
@@ -176,8 +212,8 @@ void KoDocument::SelectionToClipboard(bool cut)
     }
     if (!cut)
         return;
-    KoUndoManager::CurrentScope current(mUndoManager.get());
-    if (KoEdit::ClearSelection(*set, *mUndoManager))
+    bool cleared = false;
+    if (RunCancellable([&] { return cleared = KoEdit::ClearSelection(*set, *mUndoManager); }) && cleared)
         PartialsEdited(true);
 }
 
@@ -186,22 +222,22 @@ void KoDocument::OnPaste(wxCommandEvent&)
     const std::shared_ptr<Ko_ParSet> clip = KoClipboardOffer::Read();
     if (!clip)
         return;
-    KoUndoManager::CurrentScope current(mUndoManager.get());
-    if (KoEdit::Paste(*mPartials, *clip, mMarkerTime, *mUndoManager))
+    bool pasted = false;
+    if (RunCancellable([&] { return pasted = KoEdit::Paste(*mPartials, *clip, mMarkerTime, *mUndoManager); }) && pasted)
         PartialsEdited(true);
 }
 
 void KoDocument::OnClear(wxCommandEvent&)
 {
-    KoUndoManager::CurrentScope current(mUndoManager.get());
-    if (KoEdit::ClearSelection(*mPartials, *mUndoManager))
+    bool cleared = false;
+    if (RunCancellable([&] { return cleared = KoEdit::ClearSelection(*mPartials, *mUndoManager); }) && cleared)
         PartialsEdited(true);
 }
 
 void KoDocument::OnSlice(wxCommandEvent&)
 {
-    KoUndoManager::CurrentScope current(mUndoManager.get());
-    if (KoEdit::SliceSelection(*mPartials, *mUndoManager))
+    bool sliced = false;
+    if (RunCancellable([&] { return sliced = KoEdit::SliceSelection(*mPartials, *mUndoManager); }) && sliced)
         PartialsEdited(false);
 }
 
@@ -267,9 +303,12 @@ void KoDocument::RunAmountTransform(int command)
     float x = 0;
     if (AskAmount(spec->title, spec->label, spec->units, remembered) && KoAcceptAmount(command, remembered, x)) {
         KoEditResult result;
-        {
-            KoUndoManager::CurrentScope current(mUndoManager.get());
-            result = KoApplyAmountEdit(*mPartials, *mUndoManager, spec->edit, x);
+        if (!RunCancellable([&] {
+                result = KoApplyAmountEdit(*mPartials, *mUndoManager, spec->edit, x);
+                return bool(result);
+            })) {
+            SetFocus();
+            return;
         }
         if (result)
             PartialsEdited(KoAmountEditMovesTime(spec->edit));

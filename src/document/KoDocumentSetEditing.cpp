@@ -43,9 +43,12 @@ void KoDocument::ForgetSetCommandTexts()
 void KoDocument::RunSetCommand(const std::function<KoEditResult()>& command, bool markDirty)
 {
     KoEditResult result;
-    {
-        KoUndoManager::CurrentScope current(mUndoManager.get());
-        result = command();
+    if (!RunCancellable([&] {
+            result = command();
+            return bool(result);
+        })) {
+        SetFocus();
+        return;
     }
     if (result) {
         if (markDirty) {

@@ -50,6 +50,17 @@ void AppendRecorded(KoUndoManager& undo, Ko_ParSet& set, Ko_Par* partial)
     undo.DoRecordInsertPartial(set, index, KoUndoManager::kRedoList);
 }
 
+void RecordAppended(KoUndoManager& undo, Ko_ParSet& set, int32_t first)
+{
+    if (first >= set.PartialCount())
+        return;
+    undo.DoRecordRemovePartials(set, first, set.PartialCount() - first, KoUndoManager::kUndoList);
+    std::vector<int32_t> appended;
+    for (int32_t i = first; i < set.PartialCount(); ++i)
+        appended.push_back(i);
+    undo.DoRecordInsertPartials(set, appended, KoUndoManager::kRedoList);
+}
+
 std::vector<int32_t> Targets(const Ko_ParSet& set, bool& all)
 {
     all = !set.hasSelection;

@@ -39,6 +39,9 @@ void RecordPartials(KoUndoManager& undo, Ko_ParSet& set, const std::vector<int32
 // Appends a partial the change adds to the set: undone by removing it, redone
 // by inserting it again. Takes ownership.
 void AppendRecorded(KoUndoManager& undo, Ko_ParSet& set, Ko_Par* partial);
+// Records the partials from `first` to the end of the set as appended by the
+// edit: undo removes them, redo puts them back, each in one operation.
+void RecordAppended(KoUndoManager& undo, Ko_ParSet& set, int32_t first);
 
 // The partials a command works on: those with a selection when the set has
 // one, every partial otherwise. `all` tells which.

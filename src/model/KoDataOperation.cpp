@@ -1,6 +1,7 @@
 #include "model/KoDataOperation.h"
 
 #include "base/KoLog.h"
+#include "model/KoEditProgress.h"
 #include "model/KoPrefetch.h"
 #include "model/Ko_ParSet.h"
 
@@ -26,6 +27,7 @@ bool KoDataEditOperation::Write(Ko_ParSet& set, Visit visit)
         ok = set.Partial(i)->Flatten(i, file);
         if (ok)
             ++mCount;
+        KoEditProgress::Advance();
     });
 
     // Whatever reached the file, even a partial record, lies below the next
@@ -104,6 +106,17 @@ bool KoDataRemoveOperation::Perform(Ko_ParSet& set)
     for (int32_t i = mIndex; i < mIndex + count; ++i)
         delete set.Partial(i);
     set.RemoveElems(mIndex, count);
+    return true;
+}
+
+bool KoDataRemoveAtOperation::Perform(Ko_ParSet& set)
+{
+    smLocker locker(set.accessLock);
+    if (mIndices.empty() || mIndices.back() >= set.PartialCount())
+        return false;
+    for (const int32_t i : mIndices)
+        delete set.Partial(i);
+    set.RemoveRows(mIndices);
     return true;
 }
 

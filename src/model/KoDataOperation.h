@@ -75,6 +75,18 @@ private:
     int32_t mCount;
 };
 
+// Removes (and deletes) the partials at recorded strictly ascending indices,
+// in one pass.
+class KoDataRemoveAtOperation : public KoDataOperation {
+public:
+    explicit KoDataRemoveAtOperation(std::vector<int32_t> indices) : mIndices(std::move(indices)) {}
+    bool Record(Ko_ParSet&, int32_t) override { return true; }
+    bool Perform(Ko_ParSet& set) override;
+
+private:
+    std::vector<int32_t> mIndices;
+};
+
 // Restores the selections of the partials that had one.
 class KoDataSelectOperation : public KoDataOperation {
 public:

@@ -196,10 +196,7 @@ KoEditResult KoGeneratePartials(Ko_ParSet& set, KoUndoManager& undo, const std::
             set.selMaxTime = std::max(set.selMaxTime, set.Partial(i)->endTime);
         }
     }
-    for (int32_t i = firstNew; i < set.PartialCount(); ++i) {
-        undo.DoRecordRemovePartial(set, i, KoUndoManager::kUndoList);
-        undo.DoRecordInsertPartial(set, i, KoUndoManager::kRedoList);
-    }
+    KoCommandRecording::RecordAppended(undo, set, firstNew);
     undo.DoRecordDataSelection(set, KoUndoManager::kRedoList);
     return KoEditResult::Done();
 }

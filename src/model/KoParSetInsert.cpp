@@ -34,10 +34,7 @@ KoEditResult KoInsertPartials(Ko_ParSet& set, KoUndoManager& undo, const Ko_ParS
             set.Partial(i)->TimeShift(length);
         set.CopyFrom(clip, false, true, true, time, true);
     }
-    for (int32_t i = firstPasted; i < set.PartialCount(); ++i) {
-        undo.DoRecordRemovePartial(set, i, KoUndoManager::kUndoList);
-        undo.DoRecordInsertPartial(set, i, KoUndoManager::kRedoList);
-    }
+    KoCommandRecording::RecordAppended(undo, set, firstPasted);
     KoCommandRecording::RecordPartials(undo, set, moved, KoUndoManager::kRedoList);
     undo.DoRecordDataSelection(set, KoUndoManager::kRedoList);
     return KoEditResult::Done();

@@ -200,33 +200,21 @@ KoEditResult KoJoinPartials(Ko_ParSet& set, KoUndoManager& undo)
         if (i != kept)
             removed.push_back(i);
     }
-    std::sort(removed.rbegin(), removed.rend());
+    std::sort(removed.begin(), removed.end());
 
     KoCommandRecording::Recording recording(undo);
     undo.DoRecordDataSelection(set, KoUndoManager::kUndoList);
     undo.DoRecordEditPartial(set, kept, KoUndoManager::kUndoList);
-    // Undo inserts them again in ascending index order, redo removes them
-    // from the highest index down.
-    for (const int32_t i : removed) {
-        undo.DoRecordInsertPartial(set, i, KoUndoManager::kUndoList);
-        undo.DoRecordRemovePartial(set, i, KoUndoManager::kRedoList);
-    }
+    // Undo puts them back at their indices, redo removes them, each in one
+    // pass over the list.
+    undo.DoRecordInsertPartials(set, removed, KoUndoManager::kUndoList);
+    undo.DoRecordRemovePartialsAt(set, removed, KoUndoManager::kRedoList);
 
     {
         smLocker locker(set.accessLock);
-        // One pass over the partial list instead of one move of its tail
-        // per removed partial.
-        std::vector<bool> gone(size_t(set.PartialCount()), false);
         for (const int32_t i : removed)
-            gone[size_t(i)] = true;
-        int32_t keptCount = 0;
-        for (int32_t i = 0; i < set.PartialCount(); ++i) {
-            if (gone[size_t(i)])
-                delete set.data[i];
-            else
-                set.data[keptCount++] = set.data[i];
-        }
-        set.RemoveElems(keptCount, set.PartialCount() - keptCount);
+            delete set.Partial(i);
+        set.RemoveRows(removed);
         delete set.data[kept];
         set.data[kept] = joined.release();
         set.UpdateTimeSet();

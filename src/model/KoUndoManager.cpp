@@ -193,6 +193,16 @@ void KoUndoManager::Clear()
     mMergeTag.clear();
 }
 
+void KoUndoManager::ForgetRedo()
+{
+    if (mRecording)
+        return;
+    mUndoList.erase(mUndoPos, mUndoList.end());
+    mRedoList.erase(mRedoPos, mRedoList.end());
+    mUndoPos = mUndoList.end();
+    mRedoPos = mRedoList.end();
+}
+
 FILE* KoUndoManager::GetCacheFile(int list) const
 {
     return list == kRedoList ? mRedoCache.file : mUndoCache.file;
@@ -254,6 +264,21 @@ void KoUndoManager::DoRecordEditPartials(Ko_ParSet& set, const std::vector<int32
     auto operation = std::make_shared<KoDataEditOperation>(Cache(list));
     operation->RecordPartials(set, indices);
     AppendOp(std::move(operation), list);
+}
+
+void KoUndoManager::DoRecordInsertPartials(Ko_ParSet& set, const std::vector<int32_t>& indices, int list)
+{
+    if (!mRecording || indices.empty())
+        return;
+    auto operation = std::make_shared<KoDataInsertOperation>(Cache(list));
+    operation->RecordPartials(set, indices);
+    AppendOp(std::move(operation), list);
+}
+
+void KoUndoManager::DoRecordRemovePartialsAt(Ko_ParSet& set, const std::vector<int32_t>& indices, int list)
+{
+    if (mRecording && !indices.empty())
+        Record(std::make_shared<KoDataRemoveAtOperation>(indices), set, -1, list);
 }
 
 void KoUndoManager::DoRecordInsertSelected(Ko_ParSet& set, int list)

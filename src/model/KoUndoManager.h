@@ -79,6 +79,9 @@ public:
     bool PerformRedo(Ko_ParSet& set);
     // Forgets the whole history; ignored while recording.
     void Clear();
+    // Forgets the groups after the current position (what Redo would redo):
+    // an edit taken back by its own undo group leaves no trace in the history.
+    void ForgetRedo();
 
     FILE* GetCacheFile(int list) const;
     const std::string& CachePath(int list) const { return list == kRedoList ? mRedoPath : mUndoPath; }
@@ -99,6 +102,11 @@ public:
     void DoRecordEditPartials(Ko_ParSet& set, const std::vector<int32_t>& indices, int list);
     void DoRecordInsertSelected(Ko_ParSet& set, int list);
     void DoRecordRemovePartials(Ko_ParSet& set, int32_t i, int32_t count, int list);
+    // The insertion of the partials at strictly ascending `indices`, each put
+    // back at its index, and the removal of the partials at them; each one
+    // operation performed in one pass, nothing recorded for no indices.
+    void DoRecordInsertPartials(Ko_ParSet& set, const std::vector<int32_t>& indices, int list);
+    void DoRecordRemovePartialsAt(Ko_ParSet& set, const std::vector<int32_t>& indices, int list);
 
     // Successive steps of one gesture (a key pressed again and again) may
     // share one group. SetMergeTag names the gesture of the last group;

@@ -1,6 +1,7 @@
 #include "model/Ko_ParSet.h"
 
 #include "base/KoLog.h"
+#include "model/KoEditProgress.h"
 #include "model/KoUndoManager.h"
 
 #include <algorithm>
@@ -245,8 +246,6 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
 {
     if (elemCount == 0 || !hasSelection)
         return;
-    if (undo)
-        undo->DoRecordDataSelection(*this, KoUndoManager::kUndoList);
 
     smLocker locker(accessLock);
     const bool slice = dst == this;
@@ -255,20 +254,40 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
     const int32_t dstWidth = dstEmpty ? srcWidth : dst->data[0]->dataTypeCount;
     std::vector<float> scratch(size_t(std::max(srcWidth, dstWidth)));
 
-    // A partial this set gains by the split: undone by removing it, redone by
-    // inserting it again.
-    const auto appendHere = [&](std::unique_ptr<Ko_Par> piece) {
-        AppendElem(piece.release());
-        if (undo) {
-            undo->DoRecordRemovePartial(*this, elemCount - 1, KoUndoManager::kUndoList);
-            undo->DoRecordInsertPartial(*this, elemCount - 1, KoUndoManager::kRedoList);
-        }
-    };
+    // Which partials leave the set (their head is selected) and which keep
+    // their head and lose the rest, decided before anything changes so that
+    // each group is recorded, and later removed, in one operation: one at a
+    // time, every removal moved the tail of the list and the split of many
+    // partials took time quadratic in their number.
+    std::vector<int32_t> taken;
+    std::vector<int32_t> edited;
+    for (int32_t i = 0; i < elemCount; ++i) {
+        const Ko_Par& partial = *data[i];
+        if (partial.selection.empty())
+            continue;
+        const uint32_t count = uint32_t(partial.PointCount());
+        const auto head = *partial.selection.begin();
+        const bool headSelected = head.first == 0;
+        const uint32_t keep = std::min(headSelected ? head.second : head.first, count);
+        if (headSelected && !slice)
+            taken.push_back(i);
+        else if (keep < count)
+            edited.push_back(i);
+    }
+    if (undo) {
+        undo->DoRecordDataSelection(*this, KoUndoManager::kUndoList);
+        if (!edited.empty())
+            undo->DoRecordEditPartials(*this, edited, KoUndoManager::kUndoList);
+        undo->DoRecordInsertPartials(*this, taken, KoUndoManager::kUndoList);
+    }
 
+    // The pieces this set gains, appended after the partials it keeps.
+    std::vector<std::unique_ptr<Ko_Par>> gained;
     for (int32_t i = elemCount - 1; i >= 0; --i) {
         Ko_Par* partial = data[i];
         if (partial->selection.empty())
             continue;
+        KoEditProgress::Advance();
         const uint32_t count = uint32_t(partial->PointCount());
         const auto clampToPoints = [count](uint32_t index) { return std::min(index, count); };
 
@@ -284,43 +303,63 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
                 auto piece = CopyOfPoints(*partial, int32_t(a), int32_t(b), dstWidth, scratch.data());
                 if (slice) {
                     SelectAllPoints(*piece);
-                    appendHere(std::move(piece));
+                    gained.push_back(std::move(piece));
                 } else {
                     dst->AppendElem(piece.release());
                 }
             }
             const uint32_t next = range == partial->selection.end() ? count : clampToPoints(range->first);
             if (next > b)
-                appendHere(CopyOfPoints(*partial, int32_t(b), int32_t(next), srcWidth, scratch.data()));
+                gained.push_back(CopyOfPoints(*partial, int32_t(b), int32_t(next), srcWidth, scratch.data()));
         }
 
         const int32_t rest = partial->PointCount() - keep;
         if (headSelected && !slice) {
-            if (undo) {
-                undo->DoRecordInsertPartial(*this, i, KoUndoManager::kUndoList);
-                undo->DoRecordRemovePartial(*this, i, KoUndoManager::kRedoList);
-            }
-            std::unique_ptr<Ko_Par> taken(TakePartial(i));
+            // Leaves the list with the others after this loop.
+            std::unique_ptr<Ko_Par> out(partial);
+            data[i] = nullptr;
             if (!dst)
                 continue;
-            taken->RemoveElems(keep, rest);
-            taken->selection.clear();
-            taken->UpdateStats();
-            if (taken->dataTypeCount != dstWidth)
-                taken = CopyOfPoints(*taken, 0, taken->PointCount(), dstWidth, scratch.data());
-            dst->AppendElem(taken.release());
+            out->RemoveElems(keep, rest);
+            out->selection.clear();
+            out->UpdateStats();
+            if (out->dataTypeCount != dstWidth)
+                out = CopyOfPoints(*out, 0, out->PointCount(), dstWidth, scratch.data());
+            dst->AppendElem(out.release());
         } else {
-            if (rest > 0 && undo)
-                undo->DoRecordEditPartial(*this, i, KoUndoManager::kUndoList);
             partial->RemoveElems(keep, rest);
             if (headSelected)
                 SelectAllPoints(*partial);
             else
                 partial->selection.clear();
             partial->UpdateStats();
-            if (rest > 0 && undo)
-                undo->DoRecordEditPartial(*this, i, KoUndoManager::kRedoList);
         }
+    }
+    RemoveRows(taken);
+    const int32_t keptCount = elemCount;
+    MDataArray<Ko_Par*>::AddElems(nullptr, 1, int32_t(gained.size()), keptCount);
+    for (size_t k = 0; k < gained.size(); ++k)
+        data[keptCount + int32_t(k)] = gained[k].release();
+    if (undo) {
+        // Undo runs its list backwards: the gained pieces go first, then the
+        // taken partials come back at their indices, then the edited ones.
+        // Redo removes the taken partials, then edits the others where they
+        // are now.
+        undo->DoRecordRemovePartials(*this, keptCount, elemCount - keptCount, KoUndoManager::kUndoList);
+        undo->DoRecordRemovePartialsAt(*this, taken, KoUndoManager::kRedoList);
+        if (!edited.empty()) {
+            size_t before = 0;
+            for (int32_t& i : edited) {
+                while (before < taken.size() && taken[before] < i)
+                    ++before;
+                i -= int32_t(before);
+            }
+            undo->DoRecordEditPartials(*this, edited, KoUndoManager::kRedoList);
+        }
+        std::vector<int32_t> gainedIndices;
+        for (int32_t i = keptCount; i < elemCount; ++i)
+            gainedIndices.push_back(i);
+        undo->DoRecordInsertPartials(*this, gainedIndices, KoUndoManager::kRedoList);
     }
 
     UpdateTimeSet();
@@ -334,6 +373,40 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
         undo->DoRecordDataSelection(*this, KoUndoManager::kRedoList);
     if (dst && !slice)
         dst->UpdateMinTimeSpan();
+}
+
+void Ko_ParSet::RemoveRows(const std::vector<int32_t>& ascending)
+{
+    if (ascending.empty())
+        return;
+    int32_t kept = ascending.front();
+    size_t next = 0;
+    for (int32_t i = kept; i < elemCount; ++i) {
+        if (next < ascending.size() && ascending[next] == i) {
+            ++next;
+            continue;
+        }
+        data[kept++] = data[i];
+    }
+    RemoveElems(kept, elemCount - kept);
+}
+
+void Ko_ParSet::InsertRows(std::vector<std::pair<int32_t, Ko_Par*>> ascending)
+{
+    if (ascending.empty())
+        return;
+    const int32_t oldCount = elemCount;
+    const int32_t added = int32_t(ascending.size());
+    MDataArray<Ko_Par*>::AddElems(nullptr, 1, added, oldCount);
+    // Fills the list from its end: each old row moves once, to its index
+    // plus the number of inserted rows before it.
+    int32_t from = oldCount - 1;
+    int32_t to = oldCount + added - 1;
+    for (auto entry = ascending.rbegin(); entry != ascending.rend(); ++entry) {
+        while (to > entry->first)
+            data[to--] = data[from--];
+        data[to--] = entry->second;
+    }
 }
 
 void Ko_ParSet::CopyFrom(const Ko_ParSet& src, bool selectedOnly, bool updateTimeSet,
@@ -396,22 +469,41 @@ int32_t Ko_ParSet::UnFlattenInsertReplace(FILE* file, int32_t n, bool replace)
 {
     const int32_t entryCount = elemCount;
     smLocker locker(accessLock);
+    // Insertions at strictly ascending indices, each counted against the list
+    // as the previous ones left it, land exactly at their indices: they are
+    // gathered and merged in one pass. Any other order is inserted one by one.
+    std::vector<std::pair<int32_t, Ko_Par*>> pending;
+    const auto flushPending = [&] {
+        InsertRows(pending);
+        pending.clear();
+    };
     int32_t read = 0;
-    for (; read < n; ++read) {
-        auto partial = std::make_unique<Ko_Par>(1, 0);
-        const int32_t k = partial->UnFlatten(file);
-        if (k < 0)
-            break;
-        if (replace && k < entryCount) {
-            delete data[k];
-            data[k] = partial.release();
-        } else if (!replace && k <= elemCount) {
-            // Against the current count, so that one operation may put back
-            // partials at consecutive indices past the end, in turn.
-            Ko_Par* raw = partial.get();
-            MDataArray<Ko_Par*>::AddElem(&raw, 1, k);
-            partial.release();
+    try {
+        for (; read < n; ++read) {
+            auto partial = std::make_unique<Ko_Par>(1, 0);
+            const int32_t k = partial->UnFlatten(file);
+            if (k < 0)
+                break;
+            KoEditProgress::Advance();
+            if (replace && k < entryCount) {
+                delete data[k];
+                data[k] = partial.release();
+                continue;
+            }
+            if (replace)
+                continue;
+            const int32_t countNow = elemCount + int32_t(pending.size());
+            if (k > countNow)
+                continue;
+            if (!pending.empty() && k <= pending.back().first)
+                flushPending();
+            pending.emplace_back(k, partial.release());
         }
+        flushPending();
+    } catch (...) {
+        for (auto& entry : pending)
+            delete entry.second;
+        throw;
     }
     return read;
 }

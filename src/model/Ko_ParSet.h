@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 class KoUndoManager;
@@ -56,6 +57,14 @@ public:
     // null and recording); the one-argument form into the current manager.
     void SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo);
     void SplitSelectionInto(Ko_ParSet* dst);
+
+    // Removes the rows at the given strictly ascending indices in one pass,
+    // without deleting their partials.
+    void RemoveRows(const std::vector<int32_t>& ascending);
+    // Inserts each partial so that it ends at its index, the indices strictly
+    // ascending and each at most the count before it plus the entries before
+    // it; one pass. The set owns the partials after.
+    void InsertRows(std::vector<std::pair<int32_t, Ko_Par*>> ascending);
 
     // Appends copies of src's partials (or of each selected run of them),
     // shifted so that src's minTime lands on `time` when moveToTime.

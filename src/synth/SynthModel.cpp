@@ -162,8 +162,8 @@ bool SynthModel::Init(Ko_ParSet* set)
     // Playback runs to the end of the later of the partials and the sound,
     // so that Compare can switch back and forth to the very end.
     if (!mSound.empty()) {
-        mEndTime = std::max(mEndTime, float((mSoundStart + double(mSound.size())) / kSampleRate));
-        end = std::max(end, mEndTime);
+        mEndTime = std::max(mEndTime.load(), float((mSoundStart + double(mSound.size())) / kSampleRate));
+        end = std::max(end, mEndTime.load());
     }
     const int samples = KoClampToInt(double(mTimeStretch) * kSampleRate * (double(end) - start));
     mBlocksLeft = std::max(0, KoClampToInt(0.5 + double(samples) / kHopSize - 1.0));

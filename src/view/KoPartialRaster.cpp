@@ -42,7 +42,7 @@ KoColour DotColour(const DrawnPoint& p)
 
 KoPartialBounds BoundsOf(const Ko_Par& p)
 {
-    return {p.startTime, p.endTime, p.minFreq, p.maxFreq};
+    return {p.startTime, p.endTime, p.minFreq, p.maxFreq, p.PointCount()};
 }
 
 bool OutsideOneSide(const DrawnPoint& a, const DrawnPoint& b, const KoDrawBox& box)
@@ -142,7 +142,7 @@ void KoCollectBounds(const Ko_ParSet& set, std::vector<KoPartialBounds>& bounds)
 
 void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int scrollX, int scrollY,
                            const KoPixelRect& update, KoPixelBuffer& buffer,
-                           const std::vector<KoPartialBounds>* bounds)
+                           const std::vector<KoPartialBounds>* bounds, const std::vector<int32_t>* only)
 {
     buffer.Fill(update, kKoWhite);
     if (!set || set->PartialCount() == 0 || set->Partial(0)->dataTypeCount < 3)
@@ -152,13 +152,85 @@ void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int s
     const int stride = scale.GetDrawStride(set->minTimeSpan, showPoints);
     KoRasterPainter painter(buffer, update);
     const bool useBounds = bounds && bounds->size() == size_t(set->PartialCount());
-    for (int32_t i = 0; i < set->PartialCount(); ++i) {
+    const auto draw = [&](int32_t i) {
         if (useBounds) {
             const KoPartialBounds& b = (*bounds)[size_t(i)];
             if (b.endTime <= box.tMin || b.startTime > box.tMax || b.maxFreq <= box.fMin || b.minFreq > box.fMax)
-                continue;
+                return;
         }
         KoDrawPartial(*set->Partial(i), scale, box, stride, showPoints, painter);
+    };
+    if (only) {
+        for (const int32_t i : *only) {
+            if (i >= 0 && i < set->PartialCount())
+                draw(i);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < set->PartialCount(); ++i)
+        draw(i);
+}
+
+namespace {
+
+int PointBucket(int32_t points)
+{
+    int bucket = 0;
+    while (bucket < 31 && (int64_t(2) << bucket) <= points)
+        ++bucket;
+    return bucket;
+}
+
+}
+
+bool KoSetOverview::Update(const Ko_ParSet& set)
+{
+    if (mValid && mSet == &set && mBounds.size() == size_t(set.PartialCount()))
+        return false;
+    KoCollectBounds(set, mBounds);
+    mByPoints.assign(32, {});
+    for (size_t i = 0; i < mBounds.size(); ++i)
+        mByPoints[size_t(PointBucket(mBounds[i].points))].push_back(int32_t(i));
+    mSet = &set;
+    mValid = true;
+    return true;
+}
+
+void KoSetOverview::Clear()
+{
+    mBounds.clear();
+    mByPoints.clear();
+    mSet = nullptr;
+    mValid = false;
+}
+
+void KoSetOverview::PartialsLongerThan(int32_t points, std::vector<int32_t>& indices) const
+{
+    indices.clear();
+    if (!mValid)
+        return;
+    for (int bucket = PointBucket(points); bucket < int(mByPoints.size()); ++bucket) {
+        for (const int32_t i : mByPoints[size_t(bucket)]) {
+            if (mBounds[size_t(i)].points > points)
+                indices.push_back(i);
+        }
+    }
+    std::sort(indices.begin(), indices.end());
+}
+
+void KoSetOverview::PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials)
+{
+    if (!mValid || mSet != &set || mBounds.size() != size_t(set.PartialCount()))
+        return;
+    for (const uint32_t i : partials) {
+        if (i >= mBounds.size())
+            continue;
+        const KoPartialBounds now = BoundsOf(*set.Partial(int32_t(i)));
+        if (PointBucket(now.points) != PointBucket(mBounds[i].points)) {
+            mValid = false;
+            return;
+        }
+        mBounds[i] = now;
     }
 }
 
@@ -201,8 +273,14 @@ void KoPartialLayer::ScrollTo(int x, int y)
 
 void KoPartialLayer::Invalidate(const KoPixelRect& rect)
 {
-    mBoundsValid = false;
+    mOverview.Clear();
     AddInvalid(rect);
+}
+
+void KoPartialLayer::RedrawAll()
+{
+    mInvalid.clear();
+    AddInvalid(mPixels.Bounds());
 }
 
 void KoPartialLayer::Redraw(const KoPixelRect& virtualRect)
@@ -213,15 +291,7 @@ void KoPartialLayer::Redraw(const KoPixelRect& virtualRect)
 void KoPartialLayer::PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials,
                                    const KoPixelRect& virtualRect)
 {
-    if (mBoundsValid && mBoundsSet == &set && mBounds.size() == size_t(set.PartialCount())) {
-        for (const uint32_t i : partials) {
-            if (i >= mBounds.size())
-                continue;
-            mBounds[i] = BoundsOf(*set.Partial(int32_t(i)));
-        }
-    } else {
-        mBoundsValid = false;
-    }
+    mOverview.PartialsMoved(set, partials);
     Redraw(virtualRect);
 }
 
@@ -256,16 +326,21 @@ int64_t KoPartialLayer::Render(const Ko_ParSet* set, const KoViewScale& scale)
 {
     if (mInvalid.empty())
         return 0;
+    const std::vector<int32_t>* only = nullptr;
     if (!set) {
-        mBounds.clear();
-    } else if (!mBoundsValid || set != mBoundsSet || mBounds.size() != size_t(set->PartialCount())) {
-        KoCollectBounds(*set, mBounds);
+        mOverview.Clear();
+    } else {
+        mOverview.Update(*set);
+        bool showPoints = false;
+        const int stride = scale.GetDrawStride(set->minTimeSpan, showPoints);
+        if (stride > 1) {
+            mOverview.PartialsLongerThan(stride + 1, mDrawn);
+            only = &mDrawn;
+        }
     }
-    mBoundsSet = set;
-    mBoundsValid = true;
     int64_t pixels = 0;
     for (const KoPixelRect& r : mInvalid) {
-        KoDrawVisiblePartials(set, scale, mOriginX, mOriginY, r, mPixels, &mBounds);
+        KoDrawVisiblePartials(set, scale, mOriginX, mOriginY, r, mPixels, &mOverview.Bounds(), only);
         pixels += int64_t(r.Width()) * r.Height();
     }
     mInvalid.clear();

@@ -49,6 +49,7 @@ void KoDrawPartial(const Ko_Par& partial, const KoViewScale& scale, const KoDraw
 struct KoPartialBounds {
     float startTime = 0, endTime = 0;  // seconds
     float minFreq = 0, maxFreq = 0;    // Hz
+    int32_t points = 0;
 };
 
 // The bounds of every partial of the set, in set order.
@@ -58,9 +59,40 @@ void KoCollectBounds(const Ko_ParSet& set, std::vector<KoPartialBounds>& bounds)
 // partials over earlier ones. Nothing is drawn for a null or empty set or
 // one whose points have fewer than three values. `bounds`, when given, are
 // the set's bounds from KoCollectBounds.
+// `only`, when given, lists in ascending order the partials that may be
+// drawn at all (the others would draw nothing at this scale).
 void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int scrollX, int scrollY,
                            const KoPixelRect& update, KoPixelBuffer& buffer,
-                           const std::vector<KoPartialBounds>* bounds = nullptr);
+                           const std::vector<KoPartialBounds>* bounds = nullptr,
+                           const std::vector<int32_t>* only = nullptr);
+
+// The overview of a set for drawing it zoomed out: the bounds of every
+// partial, and the partials grouped by point count. Zoomed
+// out, the drawing skips every partial of no more than stride + 1 points, so
+// it only needs the groups of the longest: the picture is the full drawing's,
+// pixel for pixel, at a cost that follows the points drawn instead of the
+// partials held. Kept until the set may have changed (Clear).
+class KoSetOverview {
+public:
+    // Takes the set again unless it is the one taken since the last Clear;
+    // true if it did.
+    bool Update(const Ko_ParSet& set);
+    void Clear();
+    const std::vector<KoPartialBounds>& Bounds() const { return mBounds; }
+    // The partials with more than `points` points, in set order.
+    void PartialsLongerThan(int32_t points, std::vector<int32_t>& indices) const;
+    // The partials' bounds changed for these only (a drag): taken again
+    // without visiting the others.
+    void PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials);
+
+private:
+    std::vector<KoPartialBounds> mBounds;
+    // Bucket b lists, in set order, the partials of 2^b to 2^(b+1) - 1
+    // points (bucket 0 also those of none).
+    std::vector<std::vector<int32_t>> mByPoints;
+    const Ko_ParSet* mSet = nullptr;
+    bool mValid = false;
+};
 
 // The partials as last drawn for a window: a picture of the client area whose
 // top-left corner is virtual (OriginX(), OriginY()), and the parts of it that
@@ -68,9 +100,10 @@ void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int s
 // leaves only the uncovered strips to draw; the marks drawn over the partials
 // (marker, wiper, rubber band) are never part of it.
 //
-// It also keeps the bounds of the partials as of the last time anything was
-// invalidated, so that the strip a scroll uncovers is drawn without visiting
-// every partial: scrolling changes no partial. Main thread only.
+// It also keeps the set's overview (KoSetOverview) as of the last time
+// anything was invalidated: scrolling and zooming change no partial, so the
+// strip a scroll uncovers, or a zoomed-out picture, is drawn without visiting
+// every partial. Main thread only.
 class KoPartialLayer {
 public:
     // A new size keeps nothing.
@@ -80,12 +113,18 @@ public:
     // The partials changed in `rect` (client pixels), or anywhere.
     void Invalidate(const KoPixelRect& rect);
     void InvalidateAll();
+    // The whole picture is drawn again but no partial changed (a new zoom or
+    // amplitude range): the overview is kept.
+    void RedrawAll();
     // The partials look different in `virtualRect` (virtual pixels) but none
     // of them moved: a selection changed.
     void Redraw(const KoPixelRect& virtualRect);
     // Only the listed partials (indices in `set`) changed, within
     // `virtualRect`: their bounds are taken again, not every partial's.
     void PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials, const KoPixelRect& virtualRect);
+    // The view shows another set: nothing of the overview is kept, even if
+    // the new set lives where the old one did.
+    void SetReplaced() { mOverview.Clear(); }
 
     bool NeedsDrawing() const { return !mInvalid.empty(); }
     // Draws the invalid parts; returns how many pixels it redrew.
@@ -105,9 +144,8 @@ private:
 
     KoPixelBuffer mPixels;
     std::vector<KoPixelRect> mInvalid;
-    std::vector<KoPartialBounds> mBounds;
-    const Ko_ParSet* mBoundsSet = nullptr;
-    bool mBoundsValid = false;
+    KoSetOverview mOverview;
+    std::vector<int32_t> mDrawn;  // scratch: the partials a zoomed-out pass visits
     int mOriginX = 0;
     int mOriginY = 0;
     int64_t mRenderedPixels = 0;

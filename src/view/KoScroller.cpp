@@ -190,7 +190,7 @@ bool KoScroller::ZoomXY(float timeFactor, float freqFactor)
         return false;
     AdjustScrollbars(true);
     Refresh();
-    view->Refresh();
+    view->RefreshScaled();
     return true;
 }
 
@@ -201,7 +201,7 @@ bool KoScroller::ZoomReset()
         return false;
     AdjustScrollbars(true);
     Refresh();
-    view->Refresh();
+    view->RefreshScaled();
     return true;
 }
 
@@ -216,7 +216,7 @@ bool KoScroller::ShowRange(float startTime, float endTime, float lowFreq, float 
     const KoViewScale& scale = view->Scale();
     SetScroll(scale.VirtualXOfTime(startTime), scale.VirtualYOfFreq(highFreq), true);
     Refresh();
-    view->Refresh();
+    view->RefreshScaled();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "view/KoView.h"
 
 #include "harmonics/KoF0Track.h"
+#include "model/KoEditProgress.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoDataDrag.h"
 #include "view/KoDrawingDrag.h"
@@ -154,6 +155,7 @@ void KoView::SetPartials(Ko_ParSet* set)
     mSelectionRect = wxRect();
     mLassoPoints.clear();
     mParSet = set;
+    mLayer.SetReplaced();
     mScale.SetExtent(set ? set->maxTime : 0);
     UpdateViewScale();
     AdjustScrollbars(true);
@@ -163,13 +165,13 @@ void KoView::SetPartials(Ko_ParSet* set)
 void KoView::SetAmplitudeRange(const KoAmplitudeRange& range)
 {
     mScale.mAmplitudeRange = range;
-    mLayer.InvalidateAll();
-    Refresh(false);
+    mLayer.RedrawAll();
+    wxWindow::Refresh(false);
 }
 
 void KoView::UpdateViewScale()
 {
-    mLayer.InvalidateAll();
+    mLayer.RedrawAll();
     InvalidateBestSize();
 }
 
@@ -245,6 +247,12 @@ int KoView::GetDrawStride(const Ko_ParSet* set, bool& showPoints) const
     return set ? mScale.GetDrawStride(set->minTimeSpan, showPoints) : 1;
 }
 
+void KoView::RefreshScaled()
+{
+    mLayer.RedrawAll();
+    wxWindow::Refresh(true, nullptr);
+}
+
 void KoView::Refresh(bool eraseBackground, const wxRect* rect)
 {
     if (rect)
@@ -303,7 +311,10 @@ void KoView::DrawVisiblePartials(wxDC& dc)
     const wxSize client = GetClientSize();
     mLayer.Resize(client.x, client.y);
     mLayer.ScrollTo(scrollX, scrollY);
-    mLayer.Render(mParSet, mScale);
+    // While an edit runs under its progress dialog the set may be half
+    // changed: the last picture stays until the edit ends and repaints.
+    if (!KoEditProgress::Running())
+        mLayer.Render(mParSet, mScale);
 
     const wxRect box = mUpdateRegion.IsEmpty() ? wxRect(client) : mUpdateRegion.GetBox();
     // No set, or partials without amplitudes: nothing but white, no marks.

@@ -165,6 +165,9 @@ public:
 
     // Any repaint request is taken as a change of the partials in that part.
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    // Repaints the whole view after a change of scale: no partial changed, so
+    // the overview of the set is kept (Refresh takes it again).
+    void RefreshScaled();
     // Moves the shown picture: the cached pixels follow the scroll offset at
     // the next paint and only the uncovered strip is rasterised.
     void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;

@@ -6,9 +6,13 @@
 #include "KoEditingFixture.h"
 
 #include "KoModelFixtures.h"
+#include "KoSetInvariants.h"
 
 #include "app/KoAmountDialog.h"
+#include "app/KoOperationGate.h"
+#include "app/KoProgressDialog.h"
 #include "document/KoClipboardOffer.h"
+#include "model/KoEditProgress.h"
 #include "model/KoParSetEdit.h"
 #include "view/KoScroller.h"
 #include "view/KoView.h"
@@ -19,6 +23,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +35,39 @@ std::vector<float> Times(std::vector<float> values, float factor)
     for (float& value : values)
         value *= factor;
     return values;
+}
+
+// Closing a document while a long edit runs under its progress dialog
+// cancels the edit, which is taken back through its undo step; the close
+// waits for it and happens after. (The dialog opens at once here, and the
+// close request arrives at its first event pass.)
+TEST_F(KoEditingTest, ClosingADocumentDuringALongEditCancelsItAndWaitsForIt)
+{
+    KoDocument* document = ShownDocument();
+    wxWeakRef<KoDocument> watched(document);
+    Press('a', wxMOD_CONTROL);
+    const SetSnapshot before = Snapshot(*document->Partials());
+
+    KoEditProgress::SetDialogDelay(0);
+    bool dialogSeen = false;
+    document->CallAfter([&] {
+        dialogSeen = gOpenProgressDialog != nullptr;
+        document->Close(false);
+    });
+    ASSERT_TRUE(Command(document, kCmdClear));
+    KoEditProgress::SetDialogDelay(500);
+
+    ASSERT_TRUE(watched) << "the close waited for the edit";
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(KoSetInvariantsHold(*document->Partials()));
+    EXPECT_EQ(Snapshot(*document->Partials()), before);
+    EXPECT_FALSE(document->UndoManager()->UndoAvailable());
+    EXPECT_FALSE(document->UndoManager()->RedoAvailable());
+    EXPECT_FALSE(document->IsDirty());
+
+    KoRunDeferredActions();
+    FlushDestroyed();
+    EXPECT_FALSE(watched);
 }
 
 TEST_F(KoEditingTest, SelectAllTransposeAnOctaveByKeysThenUndoAndRedo)

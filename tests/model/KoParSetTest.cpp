@@ -217,3 +217,64 @@ TEST(KoParSet, AccessLockIsReentrantAndTryFailsFromAnotherThreadWhileHeld)
 }
 
 }
+
+namespace {
+
+using Markers = std::vector<std::unique_ptr<Ko_Par>>;
+
+// The rows of a set of unowned markers, read back as marker numbers.
+std::vector<int> RowValues(const Ko_ParSet& set, const Markers& markers)
+{
+    std::vector<int> values;
+    for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        for (size_t m = 0; m < markers.size(); ++m) {
+            if (markers[m].get() == set.Partial(i))
+                values.push_back(int(m));
+        }
+    }
+    return values;
+}
+
+TEST(KoParSet, RowsRemovedAndInsertedInOnePassLandWhereOneAtATimeWould)
+{
+    struct Case {
+        const char* name;
+        int count;                    // rows 0 .. count - 1 before
+        std::vector<int32_t> indices;  // strictly ascending
+    };
+    const Case cases[] = {
+        {"none", 5, {}},
+        {"first", 5, {0}},
+        {"last", 5, {4}},
+        {"every other", 8, {0, 2, 4, 6}},
+        {"a run and a straggler", 9, {2, 3, 4, 8}},
+        {"all", 4, {0, 1, 2, 3}},
+    };
+    Markers markers;
+    for (int i = 0; i < 16; ++i)
+        markers.push_back(std::make_unique<Ko_Par>(1, 0));
+    for (const Case& c : cases) {
+        Ko_ParSet set(0, false);
+        Ko_ParSet oneByOne(0, false);
+        for (int i = 0; i < c.count; ++i) {
+            set.AppendElem(markers[size_t(i)].get());
+            oneByOne.AppendElem(markers[size_t(i)].get());
+        }
+        set.RemoveRows(c.indices);
+        for (auto i = c.indices.rbegin(); i != c.indices.rend(); ++i)
+            oneByOne.TakePartial(*i);
+        EXPECT_EQ(RowValues(set, markers), RowValues(oneByOne, markers)) << c.name;
+
+        // Putting them back at their indices (as undo does) restores 0 .. count - 1.
+        std::vector<std::pair<int32_t, Ko_Par*>> back;
+        for (const int32_t i : c.indices)
+            back.emplace_back(i, markers[size_t(i)].get());
+        set.InsertRows(back);
+        std::vector<int> all(size_t(c.count));
+        for (int i = 0; i < c.count; ++i)
+            all[size_t(i)] = i;
+        EXPECT_EQ(RowValues(set, markers), all) << c.name;
+    }
+}
+
+}

@@ -99,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"slice middle", {{1, 3, 6}}, SplitCase::kSlice},
                     SplitCase{"slice head and runs", {{0, 0, 2}, {0, 4, 6}, {2, 7, 9}}, SplitCase::kSlice},
                     SplitCase{"cut head", {{0, 0, 4}}, SplitCase::kCut},
-                    SplitCase{"cut mixed", {{0, 0, 10}, {1, 2, 4}, {3, 6, 10}}, SplitCase::kCut}),
+                    SplitCase{"cut mixed", {{0, 0, 10}, {1, 2, 4}, {3, 6, 10}}, SplitCase::kCut},
+                    // Partials taken out between partials cut short: the
+                    // redo edits the short ones where the removals left them.
+                    SplitCase{"cut heads between tails", {{0, 0, 3}, {1, 5, 10}, {2, 0, 10}, {3, 2, 4}},
+                              SplitCase::kCut},
+                    SplitCase{"clear heads between tails", {{0, 4, 10}, {1, 0, 10}, {2, 6, 8}, {3, 0, 2}},
+                              SplitCase::kClear}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name)

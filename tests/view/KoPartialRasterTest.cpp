@@ -306,4 +306,65 @@ TEST(KoPartialLayer, InvalidatedPartsAloneAreDrawnAgain)
     EXPECT_EQ(layer.RenderedPixels(), 8000 + 1100 + 8000 + merged);
 }
 
+// Zoomed out, the layer draws from the set's overview (the partials long
+// enough to show at the stride, found without visiting the others). The
+// tolerance is zero: its picture is the full drawing's, pixel for pixel, at
+// every zoom of the table, and again after an edit that lengthens a short
+// partial and shortens a long one. As in the program, a new zoom redraws
+// the picture from the overview it has, and an edit invalidates it.
+TEST(KoPartialLayer, OverviewPictureEqualsTheFullDrawingAtEveryZoom)
+{
+    Ko_ParSet set(0, true);
+    FillDenseSet(set, 2000, 20, 11);
+    for (int i = 0; i < 40; ++i)
+        set.AppendElem(MakeRamp(30 + 97 * i, 0.5f * float(i % 7), 0.003f, 80.0f + 37.0f * float(i)).release());
+    set.UpdateTimeSet();
+    const int width = 320, height = 240;
+    KoPartialLayer layer;
+    layer.Resize(width, height);
+
+    const auto expectFullDrawing = [&](const char* when) {
+        // Pixels per second: fully zoomed out, strides from hundreds to 2,
+        // then stride 1 (the full drawing itself).
+        for (const float pixelsPerSecond : {1.0f, 2.0f, 8.0f, 40.0f, 200.0f, 1500.0f, 4000.0f}) {
+            KoViewScale scale;
+            scale.SetExtent(set.maxTime);
+            scale.mPixelsPerSecond = pixelsPerSecond;
+            bool showPoints = false;
+            const int stride = scale.GetDrawStride(set.minTimeSpan, showPoints);
+            const int y = std::max(0, scale.VirtualHeight() - height - 100);
+
+            layer.ScrollTo(0, y);
+            layer.RedrawAll();
+            layer.Render(&set, scale);
+            KoPixelBuffer full;
+            full.Resize(width, height);
+            KoDrawVisiblePartials(&set, scale, 0, y, full.Bounds(), full);
+            int differences = 0, inked = 0;
+            for (int row = 0; row < height; ++row) {
+                for (int column = 0; column < width; ++column) {
+                    differences += layer.Pixels().Pixel(column, row) != full.Pixel(column, row);
+                    inked += full.Pixel(column, row) != kKoWhite;
+                }
+            }
+            EXPECT_EQ(differences, 0) << when << ", " << pixelsPerSecond << " px/s, stride " << stride;
+            EXPECT_GT(inked, 0) << when << ", " << pixelsPerSecond << " px/s: something is drawn";
+        }
+    };
+    expectFullDrawing("as made");
+    {
+        Ko_Par& shortOne = *set.Partial(3);
+        const auto longer = MakeRamp(3000, shortOne.startTime, 0.003f, 500);
+        shortOne.RemoveAll();
+        shortOne.AddElems(longer->Row(0), longer->dataTypeCount, longer->PointCount(), 0);
+        shortOne.UpdateStats();
+        Ko_Par& longOne = *set.Partial(set.PartialCount() - 1);
+        longOne.RemoveElems(3, longOne.PointCount() - 3);
+        longOne.UpdateStats();
+        set.UpdateTimeSet();
+    }
+    layer.InvalidateAll();
+    expectFullDrawing("after an edit");
+}
+
 }

@@ -1,0 +1,151 @@
+#include "model/KoEditProgress.h"
+
+#include "base/KoClock.h"
+#include "base/KoProgress.h"
+#include "model/KoUndoManager.h"
+#include "model/Ko_ParSet.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr uint64_t kDefaultDialogDelayMs = 500;
+
+struct ScopeState {
+    bool running = false;
+    std::string title;
+    std::string message;
+    uint64_t start = 0;
+    int64_t done = 0;
+    int64_t expected = 1;
+    bool cancelled = false;
+    std::optional<KoProgressDialogScope> dialog;
+};
+
+ScopeState& State()
+{
+    static ScopeState state;
+    return state;
+}
+
+uint64_t& DialogDelay()
+{
+    static uint64_t delay = kDefaultDialogDelayMs;
+    return delay;
+}
+
+}
+
+namespace KoEditProgress {
+
+void Advance()
+{
+    ScopeState& state = State();
+    if (!state.running)
+        return;
+    ++state.done;
+    if (!state.dialog) {
+        if (GetMilliseconds() - state.start < DialogDelay())
+            return;
+        state.dialog.emplace(state.title, state.message);
+        KoResetProgressThrottle();
+    }
+    const int64_t shown = std::min(state.done, state.expected);
+    if (!SetReadProgress(shown, state.expected, false))
+        state.cancelled = true;
+}
+
+bool Running()
+{
+    return State().running;
+}
+
+void SetDialogDelay(uint64_t milliseconds)
+{
+    DialogDelay() = milliseconds;
+}
+
+}
+
+KoEditProgressScope::KoEditProgressScope(const std::string& title, const std::string& message,
+                                         int64_t expectedPartials)
+{
+    ScopeState& state = State();
+    state.dialog.reset();
+    state.done = 0;
+    state.cancelled = false;
+    state.running = true;
+    state.title = title;
+    state.message = message;
+    state.start = GetMilliseconds();
+    state.expected = expectedPartials > 0 ? expectedPartials : 1;
+}
+
+KoEditProgressScope::~KoEditProgressScope()
+{
+    ScopeState& state = State();
+    state.dialog.reset();
+    state.running = false;
+}
+
+bool KoEditProgressScope::Cancelled() const
+{
+    return State().cancelled;
+}
+
+namespace {
+
+// The partials an undo or redo of the set reads back, about.
+int64_t ExpectedFor(const Ko_ParSet& set)
+{
+    return set.PartialCount();
+}
+
+}
+
+KoEditOutcome KoRunCancellableEdit(Ko_ParSet& set, KoUndoManager& undo, const std::string& title,
+                                   const std::function<bool()>& edit)
+{
+    // The state before and the state after are each written once.
+    KoEditProgressScope scope(title, "Editing partials...", 2 * int64_t(set.PartialCount()));
+    const size_t groupsBefore = undo.GroupCount();
+    const bool changed = edit();
+    if (!scope.Cancelled())
+        return KoEditOutcome::kDone;
+    if (changed && undo.GroupCount() > groupsBefore && undo.UndoAvailable()) {
+        undo.PerformUndo(set);
+        undo.ForgetRedo();
+    }
+    return KoEditOutcome::kCancelled;
+}
+
+namespace {
+
+KoEditOutcome StepUnderProgress(Ko_ParSet& set, KoUndoManager& undo, bool forward, bool* performed)
+{
+    KoEditProgressScope scope(forward ? "Redo" : "Undo", forward ? "Redoing the edit..." : "Undoing the edit...",
+                              ExpectedFor(set));
+    const bool stepped = forward ? undo.PerformRedo(set) : undo.PerformUndo(set);
+    if (performed)
+        *performed = stepped;
+    if (!stepped || !scope.Cancelled())
+        return KoEditOutcome::kDone;
+    if (forward)
+        undo.PerformUndo(set);
+    else
+        undo.PerformRedo(set);
+    return KoEditOutcome::kCancelled;
+}
+
+}
+
+KoEditOutcome KoUndoUnderProgress(Ko_ParSet& set, KoUndoManager& undo, bool* performed)
+{
+    return StepUnderProgress(set, undo, false, performed);
+}
+
+KoEditOutcome KoRedoUnderProgress(Ko_ParSet& set, KoUndoManager& undo, bool* performed)
+{
+    return StepUnderProgress(set, undo, true, performed);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class KoUndoManager;
+class Ko_ParSet;
+
+// Progress and Cancel of the long edits, undos and redos of a set.
+//
+// While a KoEditProgressScope lives, the undo recording and restoring (and
+// the loops of the longest edits) report each partial they handle through
+// KoEditProgress::Advance. Once the scope has run for the dialog delay (half
+// a second), it opens the progress dialog through the seam and from then on
+// keeps it current and lets events through (so its Cancel, and quit or close
+// held by the operation gate, reach it); Cancel is remembered. Before that
+// nothing is shown and no event runs, so a short edit never blinks a dialog
+// and no other command can start in the middle of one.
+//
+// The edit is not stopped half-way: a cancelled edit finishes, and the
+// runners below then take it back through its own undo group, so the set is
+// exactly as before (see KoRunCancellableEdit). Main thread only.
+namespace KoEditProgress {
+
+// One partial written, read or changed; nothing without a scope.
+void Advance();
+// A scope is running (the view keeps its last picture meanwhile: the set may
+// be half changed while events run).
+bool Running();
+// Milliseconds a scope runs before its dialog opens; tests set 0.
+void SetDialogDelay(uint64_t milliseconds);
+
+}
+
+class KoEditProgressScope {
+public:
+    // `expectedPartials`: how many Advance calls make the gauge full (it
+    // stays full after that).
+    KoEditProgressScope(const std::string& title, const std::string& message, int64_t expectedPartials);
+    ~KoEditProgressScope();
+    KoEditProgressScope(const KoEditProgressScope&) = delete;
+    KoEditProgressScope& operator=(const KoEditProgressScope&) = delete;
+
+    bool Cancelled() const;
+};
+
+// What became of an edit run under progress.
+enum class KoEditOutcome { kDone, kCancelled };
+
+// Runs `edit`, which records at most one undo group into `undo`, under a
+// progress scope titled `title`. When the user cancelled, the group the edit
+// recorded is undone and forgotten (redo cannot bring it back): the set is as
+// before. `edit` returns whether it changed anything.
+KoEditOutcome KoRunCancellableEdit(Ko_ParSet& set, KoUndoManager& undo, const std::string& title,
+                                   const std::function<bool()>& edit);
+
+// Undo and Redo under progress; a cancelled one is taken back by the
+// opposite step, so the set and the history are as before. kDone also when
+// there was nothing to undo or redo (the manager logs why); `performed` tells
+// whether a step happened.
+KoEditOutcome KoUndoUnderProgress(Ko_ParSet& set, KoUndoManager& undo, bool* performed);
+KoEditOutcome KoRedoUnderProgress(Ko_ParSet& set, KoUndoManager& undo, bool* performed);

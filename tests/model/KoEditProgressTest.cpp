@@ -1,0 +1,116 @@
+#include "KoModelFixtures.h"
+#include "KoSetInvariants.h"
+#include "KoTestCapture.h"
+
+#include "model/KoEditProgress.h"
+#include "model/KoParSetAmountEdits.h"
+#include "model/KoUndoManager.h"
+
+#include <gtest/gtest.h>
+
+// A long edit, undo or redo cancelled from its progress dialog leaves the set
+// exactly as it was, and the history as it was: the edit is taken back
+// through its own undo group. The dialog opens at once here (no delay) and
+// the stand-in dialog cancels at its first event pass.
+
+namespace {
+
+class EditProgress : public testing::Test {
+protected:
+    Ko_ParSet set{0, true};
+    KoUndoManager undo{nullptr};
+
+    void SetUp() override
+    {
+        KoEditProgress::SetDialogDelay(0);
+        for (int i = 0; i < 400; ++i)
+            set.AppendElem(MakeRamp(40, 0.001f * float(i), 0.003f, 50.0f + float(i), 4).release());
+        set.UpdateTimeSet();
+        set.SelectAll();
+        // A second selection shape, so that restoring it exactly is tested.
+        set.Partial(7)->selection.clear();
+        set.Partial(7)->selection.AddRange(3, 9);
+    }
+    void TearDown() override { KoEditProgress::SetDialogDelay(500); }
+
+    KoEditOutcome Transpose(float semitones)
+    {
+        return KoRunCancellableEdit(set, undo, "Transpose", [&] {
+            return bool(KoApplyAmountEdit(set, undo, KoAmountEdit::kTranspose, semitones));
+        });
+    }
+};
+
+TEST_F(EditProgress, CancelledTransposeLeavesTheExactSetAndNoHistory)
+{
+    const SetSnapshot before = Snapshot(set);
+    {
+        KoProgressCapture dialog;
+        dialog.cancelAfterEvents = 1;
+        EXPECT_EQ(Transpose(7), KoEditOutcome::kCancelled);
+        EXPECT_GE(dialog.eventPasses, 1) << "the dialog let events through";
+    }
+    EXPECT_TRUE(KoSetInvariantsHold(set));
+    EXPECT_EQ(Snapshot(set), before);
+    EXPECT_FALSE(undo.UndoAvailable());
+    EXPECT_FALSE(undo.RedoAvailable());
+
+    // Not cancelled, the same edit is done and undone as usual.
+    KoProgressCapture dialog;
+    EXPECT_EQ(Transpose(7), KoEditOutcome::kDone);
+    EXPECT_FALSE(Snapshot(set) == before);
+    EXPECT_TRUE(undo.UndoAvailable());
+}
+
+TEST_F(EditProgress, CancelledUndoAndRedoLeaveTheExactSetAndHistory)
+{
+    const SetSnapshot before = Snapshot(set);
+    ASSERT_EQ(Transpose(-5), KoEditOutcome::kDone);
+    ASSERT_EQ(Transpose(2), KoEditOutcome::kDone);
+    const SetSnapshot twice = Snapshot(set);
+
+    struct Step {
+        const char* name;
+        bool forward;
+    };
+    for (const Step step : {Step{"undo", false}, Step{"redo", true}}) {
+        if (step.forward) {
+            bool performed = false;
+            ASSERT_EQ(KoUndoUnderProgress(set, undo, &performed), KoEditOutcome::kDone);
+            ASSERT_TRUE(performed);
+        }
+        const SetSnapshot start = Snapshot(set);
+        bool performed = false;
+        {
+            KoProgressCapture dialog;
+            dialog.cancelAfterEvents = 1;
+            const KoEditOutcome outcome = step.forward ? KoRedoUnderProgress(set, undo, &performed)
+                                                       : KoUndoUnderProgress(set, undo, &performed);
+            EXPECT_EQ(outcome, KoEditOutcome::kCancelled) << step.name;
+        }
+        EXPECT_TRUE(performed) << step.name;
+        EXPECT_TRUE(KoSetInvariantsHold(set)) << step.name;
+        // Undo and redo restore the selection of the state they reach, so
+        // the exact comparison includes it.
+        EXPECT_EQ(Snapshot(set), start) << step.name;
+    }
+    bool performed = false;
+    ASSERT_EQ(KoUndoUnderProgress(set, undo, &performed), KoEditOutcome::kDone);
+    ASSERT_EQ(KoUndoUnderProgress(set, undo, &performed), KoEditOutcome::kDone);
+    EXPECT_EQ(Snapshot(set), before);
+    ASSERT_EQ(KoRedoUnderProgress(set, undo, &performed), KoEditOutcome::kDone);
+    ASSERT_EQ(KoRedoUnderProgress(set, undo, &performed), KoEditOutcome::kDone);
+    EXPECT_EQ(Snapshot(set), twice);
+}
+
+TEST_F(EditProgress, ShortEditsOpenNoDialogAndLetNoEventThrough)
+{
+    KoEditProgress::SetDialogDelay(60000);
+    KoProgressCapture dialog;
+    dialog.cancelAfterEvents = 1;
+    EXPECT_EQ(Transpose(3), KoEditOutcome::kDone);
+    EXPECT_EQ(dialog.eventPasses, 0);
+    EXPECT_FALSE(KoEditProgress::Running());
+}
+
+}
