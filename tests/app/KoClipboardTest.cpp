@@ -135,7 +135,11 @@ TEST_F(KoClipboardTest, CutRemovesNothingWhenTheClipboardRefuses)
     EXPECT_FALSE(document->IsDirty());
     EXPECT_FALSE(document->UndoManager()->UndoAvailable());
     EXPECT_FALSE(KoClipboardOffer::OffersParSet());
-    EXPECT_FALSE(MenuEnabled(document, kCmdPaste));
+    // The menus follow the clipboard when the window next updates them.
+    EXPECT_TRUE(KoYieldUntil([&] {
+        document->DoEnableDisableUI();
+        return !MenuEnabled(document, kCmdPaste);
+    }));
 }
 
 // The clipboard's object owns its set: replaced by another copy it lets go
