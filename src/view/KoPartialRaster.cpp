@@ -204,11 +204,16 @@ void KoSetOverview::Clear()
     mValid = false;
 }
 
-void KoSetOverview::PartialsLongerThan(int32_t points, std::vector<int32_t>& indices) const
+bool KoSetOverview::PartialsLongerThan(int32_t points, std::vector<int32_t>& indices) const
 {
     indices.clear();
     if (!mValid)
-        return;
+        return false;
+    size_t candidates = 0;
+    for (int bucket = PointBucket(points); bucket < int(mByPoints.size()); ++bucket)
+        candidates += mByPoints[size_t(bucket)].size();
+    if (2 * candidates > mBounds.size())
+        return false;
     for (int bucket = PointBucket(points); bucket < int(mByPoints.size()); ++bucket) {
         for (const int32_t i : mByPoints[size_t(bucket)]) {
             if (mBounds[size_t(i)].points > points)
@@ -216,6 +221,7 @@ void KoSetOverview::PartialsLongerThan(int32_t points, std::vector<int32_t>& ind
         }
     }
     std::sort(indices.begin(), indices.end());
+    return true;
 }
 
 void KoSetOverview::PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials)
@@ -333,10 +339,8 @@ int64_t KoPartialLayer::Render(const Ko_ParSet* set, const KoViewScale& scale)
         mOverview.Update(*set);
         bool showPoints = false;
         const int stride = scale.GetDrawStride(set->minTimeSpan, showPoints);
-        if (stride > 1) {
-            mOverview.PartialsLongerThan(stride + 1, mDrawn);
+        if (stride > 1 && mOverview.PartialsLongerThan(stride + 1, mDrawn))
             only = &mDrawn;
-        }
     }
     int64_t pixels = 0;
     for (const KoPixelRect& r : mInvalid) {

@@ -79,8 +79,10 @@ public:
     bool Update(const Ko_ParSet& set);
     void Clear();
     const std::vector<KoPartialBounds>& Bounds() const { return mBounds; }
-    // The partials with more than `points` points, in set order.
-    void PartialsLongerThan(int32_t points, std::vector<int32_t>& indices) const;
+    // The partials with more than `points` points, in set order; false, and
+    // `indices` left empty, when they are most of the set: listing them then
+    // costs more than letting the drawing visit every partial.
+    bool PartialsLongerThan(int32_t points, std::vector<int32_t>& indices) const;
     // The partials' bounds changed for these only (a drag): taken again
     // without visiting the others.
     void PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials);
