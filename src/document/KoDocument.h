@@ -374,6 +374,7 @@ protected:
 
 private:
     static void ForgetSetCommandTexts();
+    static void ForgetWarpTexts();
     // Why an editing key's action cannot be made (KoEditLimits.h), or empty.
     std::string KeyRefusal(const KoKeyAction& action) const;
 

@@ -44,6 +44,7 @@ void KoDocument::ForgetAmountTexts()
 {
     AmountTexts() = KoAmountTexts();
     ForgetSetCommandTexts();
+    ForgetWarpTexts();
 }
 
 std::function<void(KoDocument&, bool, bool)> KoDocument::sTogglePlayback = &KoDocument::TogglePlayback;

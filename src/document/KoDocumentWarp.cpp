@@ -27,10 +27,15 @@ const KoWarpKind kFrequencyWarp{kFrequencyWarpTitle, "Hz", "0 0, 1000 1000", KoF
                                 KoEdit::FrequencyWarpRefusal};
 
 // What the dialogs last held, shared by every document for the whole run.
-std::string& RememberedPairs(const KoWarpKind& kind)
+std::map<const KoWarpKind*, std::string>& RememberedPairTexts()
 {
     static std::map<const KoWarpKind*, std::string> texts;
-    return texts.try_emplace(&kind, kind.defaultPairs).first->second;
+    return texts;
+}
+
+std::string& RememberedPairs(const KoWarpKind& kind)
+{
+    return RememberedPairTexts().try_emplace(&kind, kind.defaultPairs).first->second;
 }
 
 KoModulateTexts& RememberedModulation()
@@ -39,6 +44,12 @@ KoModulateTexts& RememberedModulation()
     return texts;
 }
 
+}
+
+void KoDocument::ForgetWarpTexts()
+{
+    RememberedPairTexts().clear();
+    RememberedModulation() = KoModulateTexts();
 }
 
 void KoDocument::RunWarp(const KoWarpKind& kind)
