@@ -5,7 +5,7 @@
 # windows as docs/korvo-desktop.png (or OUT with -desktop before its
 # extension) and Help > Keyboard Shortcuts as docs/keyboard-shortcuts.png (or
 # OUT with -shortcuts) and the document with the spectrogram beneath its
-# partials as docs/spectrogram-underlay.png (or OUT with -spectrogram).
+# partials as docs/sound-underlay.png (or OUT with -spectrogram).
 #   scripts/screenshot.sh [OUT.png] [SOUND]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +21,7 @@ spectrogram="${out%.png}-spectrogram.png"
 if [ $# -eq 0 ]; then
     desktop="$root/docs/korvo-desktop.png"
     shortcuts="$root/docs/keyboard-shortcuts.png"
-    spectrogram="$root/docs/spectrogram-underlay.png"
+    spectrogram="$root/docs/sound-underlay.png"
 fi
 for picture in "$out" "$desktop" "$shortcuts" "$spectrogram"; do
     extra=

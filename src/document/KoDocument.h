@@ -205,7 +205,7 @@ public:
     std::unique_ptr<KoF0Worker> mF0Worker;  // joined before the partials go
     bool mShowFundamental = false;
     bool mDirty = false;
-    // The spectrogram of the source sound (KoDocumentSpectrogram.cpp): made
+    // The spectrogram of the source sound (KoDocumentSonogram.cpp): made
     // when first shown, kept while shown, whatever the edits of the partials.
     std::unique_ptr<KoSpectrogramCache> mSpectrogram;
     std::string mSpectrogramProblem;  // why none is shown, as last logged

@@ -9,7 +9,7 @@
 #include "document/KoCommandRules.h"
 #include "document/KoEditRules.h"
 #include "document/KoKeyEvents.h"
-#include "document/KoSpectrogramDialog.h"
+#include "document/KoSonogramDialog.h"
 #include "document/KoPlaybackLogic.h"
 #include "base/KoLog.h"
 #include "model/KoEditLimits.h"

@@ -13,7 +13,7 @@
 #include "app/KoApp.h"
 #include "app/KoShortcutsWindow.h"
 #include "document/KoDocument.h"
-#include "document/KoSpectrogramDialog.h"
+#include "document/KoSonogramDialog.h"
 #include "view/KoView.h"
 
 #include <wx/dcmemory.h>

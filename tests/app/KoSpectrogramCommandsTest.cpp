@@ -4,7 +4,7 @@
 
 #include "KoEditingFixture.h"
 
-#include "document/KoSpectrogramDialog.h"
+#include "document/KoSonogramDialog.h"
 #include "formats/KoSourceSound.h"
 #include "view/KoMarks.h"
 #include "view/KoScroller.h"

@@ -34,7 +34,7 @@ const std::string& TenMinuteSound()
     static const std::string path = [] {
         const std::string out = temp.File("dense-10min.wav");
         if (!KoMakeDenseSound(out, int(kSoundSeconds)))
-            std::fprintf(stderr, "SpectrogramBench: sox could not make the sound\n");
+            std::fprintf(stderr, "SonogramBench: sox could not make the sound\n");
         return out;
     }();
     return path;

@@ -1,4 +1,4 @@
-#include "document/KoSpectrogramDialog.h"
+#include "document/KoSonogramDialog.h"
 
 #include "app/KoUtils.h"
 #include "document/KoCommandRules.h"

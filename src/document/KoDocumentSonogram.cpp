@@ -7,7 +7,7 @@
 #include "app/KoCommandIds.h"
 #include "app/KoUtils.h"
 #include "base/KoLog.h"
-#include "document/KoSpectrogramDialog.h"
+#include "document/KoSonogramDialog.h"
 #include "formats/KoSourceSound.h"
 #include "spectrum/KoSpectrogramColumns.h"
 #include "view/KoView.h"
