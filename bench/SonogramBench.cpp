@@ -12,7 +12,7 @@
 
 #include "view/KoMarks.h"
 #include "view/KoPartialRaster.h"
-#include "view/KoSpectrogramPicture.h"
+#include "view/KoSonogramPicture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ const std::string& TenMinuteSound()
     return path;
 }
 
-bool AllThere(const KoSpectrogramCache& cache, const KoColumnGrid& grid, int64_t first, int64_t end)
+bool AllThere(const KoSonogramCache& cache, const KoColumnGrid& grid, int64_t first, int64_t end)
 {
     std::vector<KoTileRef> tiles;
     cache.Tiles(grid, first, end, tiles);
@@ -62,7 +62,7 @@ void BM_SpectrogramFirstPicture(benchmark::State& state)
     const int64_t end = first + kKoBenchViewWidth;
     double longest = 0;
     for (auto _ : state) {
-        KoSpectrogramCache cache(sound, 0, kSoundSeconds, KoSpectrogramSettings::kDefaultWindowLength);
+        KoSonogramCache cache(sound, 0, kSoundSeconds, KoSonogramSettings::kDefaultWindowLength);
         const Clock::time_point start = Clock::now();
         cache.Request(grid, first, end, kKoBenchViewWidth);
         while (!AllThere(cache, grid, first, end))
@@ -85,7 +85,7 @@ void WholeSound(benchmark::State& state, double pixelsPerSecond)
     size_t bytes = 0;
     double longest = 0;
     for (auto _ : state) {
-        KoSpectrogramCache cache(sound, 0, kSoundSeconds, KoSpectrogramSettings::kDefaultWindowLength);
+        KoSonogramCache cache(sound, 0, kSoundSeconds, KoSonogramSettings::kDefaultWindowLength);
         const Clock::time_point start = Clock::now();
         cache.Request(grid, 0, end, 0);
         cache.WaitUntilIdle(600s);
@@ -111,7 +111,7 @@ void BM_SpectrogramScrollMemory(benchmark::State& state)
     const KoColumnGrid grid{0, 1.0 / KoViewScale::kDefaultPixelsPerSecond};
     size_t most = 0;
     for (auto _ : state) {
-        KoSpectrogramCache cache(sound, 0, kSoundSeconds, KoSpectrogramSettings::kDefaultWindowLength);
+        KoSonogramCache cache(sound, 0, kSoundSeconds, KoSonogramSettings::kDefaultWindowLength);
         for (int64_t x = 0; x < int64_t(kSoundSeconds * KoViewScale::kDefaultPixelsPerSecond);
              x += kKoBenchViewWidth) {
             cache.Request(grid, x, x + kKoBenchViewWidth, kKoBenchViewWidth);
@@ -121,7 +121,7 @@ void BM_SpectrogramScrollMemory(benchmark::State& state)
         }
     }
     state.counters["most_MiB"] = double(most) / (1 << 20);
-    state.counters["bound_MiB"] = double(KoSpectrogramCache::kDefaultByteBound) / (1 << 20);
+    state.counters["bound_MiB"] = double(KoSonogramCache::kDefaultByteBound) / (1 << 20);
 }
 BENCHMARK(BM_SpectrogramScrollMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -131,11 +131,11 @@ void Repaint(benchmark::State& state, float zoom, bool underlay)
 {
     const KoBenchViewAt view(zoom);
     const Ko_ParSet& set = KoDenseBenchSet();
-    KoSpectrogramCache cache(TenMinuteSound(), 0, kSoundSeconds, KoSpectrogramSettings::kDefaultWindowLength);
+    KoSonogramCache cache(TenMinuteSound(), 0, kSoundSeconds, KoSonogramSettings::kDefaultWindowLength);
     const KoColumnGrid grid = KoViewColumnGrid(view.scale);
     cache.Request(grid, view.scrollX, view.scrollX + kKoBenchViewWidth, 0);
     cache.WaitUntilIdle(600s);
-    const KoSpectrogramPalette palette{KoSpectrogramSettings{}};
+    const KoSonogramPalette palette{KoSonogramSettings{}};
     KoPartialLayer layer;
     layer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     layer.ScrollTo(view.scrollX, view.scrollY);
@@ -173,12 +173,12 @@ void BM_SpectrogramMainLoopGap(benchmark::State& state)
     scale.SetExtent(float(kSoundSeconds));
     while (scale.ZoomXY(0.8f, 1)) {
     }
-    const KoSpectrogramPalette palette{KoSpectrogramSettings{}};
+    const KoSonogramPalette palette{KoSonogramSettings{}};
     KoPixelBuffer under;
     under.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     double longest = 0;
     for (auto _ : state) {
-        KoSpectrogramCache cache(sound, 0, kSoundSeconds, KoSpectrogramSettings::kDefaultWindowLength);
+        KoSonogramCache cache(sound, 0, kSoundSeconds, KoSonogramSettings::kDefaultWindowLength);
         int scrollX = 0;
         while (true) {
             const Clock::time_point start = Clock::now();

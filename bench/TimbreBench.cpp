@@ -5,7 +5,7 @@
 #include "model/Ko_ParSet.h"
 #include "timbre/KoApplyEnvelope.h"
 #include "timbre/KoMorph.h"
-#include "timbre/KoSpectralEnvelope.h"
+#include "timbre/KoTimbreEnvelope.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +39,7 @@ void BM_ExtractEnvelopeDense(benchmark::State& state)
     const auto set = SelectedCopy(KoDenseSet::Get());
     size_t knots = 0, frames = 0;
     for (auto _ : state) {
-        const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(*set);
+        const KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(*set);
         knots = envelope.knotHz.size();
         frames = envelope.FrameCount();
     }
@@ -49,7 +49,7 @@ void BM_ExtractEnvelopeDense(benchmark::State& state)
 
 void BM_ApplyEnvelopeDense(benchmark::State& state)
 {
-    static const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(KoDenseSet::Get());
+    static const KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(KoDenseSet::Get());
     for (auto _ : state) {
         state.PauseTiming();
         auto set = SelectedCopy(KoDenseSet::Get());

@@ -42,8 +42,8 @@ if [ "${1:-}" != "--quick" ]; then
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_suite "$root/build-sanitize" -DKORVO_SANITIZE=ON -DKORVO_BENCH=OFF
     TSAN_OPTIONS=halt_on_error=1 \
-        targets="korvo_analysis_tests korvo_synth_tests korvo_synth_rt_tests korvo_spectrum_tests korvo_harmonics_tests" \
-        labels='^korvo_(analysis|synth|synth_rt|spectrum|harmonics)_tests$' \
+        targets="korvo_analysis_tests korvo_synth_tests korvo_synth_rt_tests korvo_sonogram_tests korvo_harmonics_tests" \
+        labels='^korvo_(analysis|synth|synth_rt|sonogram|harmonics)_tests$' \
         run_suite "$root/build-tsan" -DKORVO_GUI=OFF -DKORVO_BENCH=OFF -DKORVO_TSAN=ON
 fi
 echo "All tests passed."

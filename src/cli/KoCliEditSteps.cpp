@@ -104,7 +104,7 @@ KoEditResult SelectByRule(KoEditStepContext& context, const KoEditStepArguments&
 // The spectral envelope and morph steps.
 KoEditResult ExtractEnvelope(KoEditStepContext& context, const KoEditStepArguments& arguments)
 {
-    const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(context.set);
+    const KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(context.set);
     if (envelope.Empty())
         return KoEditResult::Refused("There are no partials to measure.");
     if (!KoWriteSpectralEnvelope(arguments[0], envelope))
@@ -114,7 +114,7 @@ KoEditResult ExtractEnvelope(KoEditStepContext& context, const KoEditStepArgumen
 
 KoEditResult ApplyEnvelope(KoEditStepContext& context, const KoEditStepArguments& arguments)
 {
-    KoSpectralEnvelope envelope;
+    KoTimbreEnvelope envelope;
     if (!KoReadSpectralEnvelope(arguments[0], envelope))
         return KoEditResult::Refused(arguments[0] + " is not a spectral envelope file.");
     return KoApplySpectralEnvelope(context.set, context.undo, envelope, Number(arguments, 1), KoKeepLoudness::kNo);

@@ -1,12 +1,12 @@
 #include "cli/KoCliImport.h"
 
 #include "model/Ko_ParSet.h"
-#include "spectrum/KoPngFile.h"
-#include "spectrum/KoSpectrogramCache.h"
-#include "spectrum/KoSpectrogramColumns.h"
+#include "sonogram/KoPngFile.h"
+#include "sonogram/KoSonogramCache.h"
+#include "sonogram/KoSonogramColumns.h"
 #include "view/KoMarks.h"
 #include "view/KoPartialRaster.h"
-#include "view/KoSpectrogramPicture.h"
+#include "view/KoSonogramPicture.h"
 
 #include <sndfile.h>
 
@@ -49,9 +49,9 @@ int RunSpectrogram(const std::vector<std::string>& arguments)
     bool bad = false;
     const int width = args.Count("--width", 16, 16384, &bad).value_or(1200);
     const int height = args.Count("--height", 16, 16384, &bad).value_or(600);
-    const int window = args.Count("--window", KoSpectrogramSettings::kMinWindowLength,
-                                  KoSpectrogramSettings::kMaxWindowLength, &bad)
-                           .value_or(KoSpectrogramSettings::kDefaultWindowLength);
+    const int window = args.Count("--window", KoSonogramSettings::kMinWindowLength,
+                                  KoSonogramSettings::kMaxWindowLength, &bad)
+                           .value_or(KoSonogramSettings::kDefaultWindowLength);
     const auto from = args.Number("--from", &bad);
     const auto to = args.Number("--to", &bad);
     const auto maxFreq = args.Number("--max-freq", &bad);
@@ -60,7 +60,7 @@ int RunSpectrogram(const std::vector<std::string>& arguments)
                                              "64 to 16384 samples, the others numbers");
 
     const std::string& sound = positional[0];
-    const std::string problem = KoSpectrogramProblem(sound);
+    const std::string problem = KoSonogramProblem(sound);
     if (!problem.empty()) {
         std::fprintf(stderr, "korvo-cli: no spectrogram: %s\n", problem.c_str());
         return kCliFailure;
@@ -91,18 +91,18 @@ int RunSpectrogram(const std::vector<std::string>& arguments)
     scale.mPixelsPerHz = float(height / top);
     const KoPixelRect all{0, 0, width, height};
 
-    KoSpectrogramCache cache(sound, 0, duration, window);
+    KoSonogramCache cache(sound, 0, duration, window);
     cache.Request(KoViewColumnGrid(scale), 0, width, 0);
     if (!cache.WaitUntilIdle(kPatience)) {
         std::fprintf(stderr, "korvo-cli: the spectrogram of %s took too long\n", sound.c_str());
         return kCliFailure;
     }
-    KoSpectrogramSettings settings;
+    KoSonogramSettings settings;
     settings.windowLength = window;
     KoPixelBuffer underlay, lines, picture;
     underlay.Resize(width, height);
     lines.Resize(width, height);
-    KoDrawSpectrogram(cache, KoSpectrogramPalette(settings), scale, 0, 0, all, underlay);
+    KoDrawSpectrogram(cache, KoSonogramPalette(settings), scale, 0, 0, all, underlay);
     KoDrawVisiblePartials(partials.set.get(), scale, 0, 0, all, lines);
     KoComposeMarks(lines, all, KoMarks{}, picture, &underlay);
     if (!KoWritePng(*output, picture.Data(), width, height))

@@ -6,7 +6,7 @@
 #include "formats/KoSourceSound.h"
 #include "harmonics/KoF0Track.h"
 #include "model/Ko_ParSet.h"
-#include "spectrum/KoSpectrogramCache.h"
+#include "sonogram/KoSonogramCache.h"
 #include "synth/KoPlaybackSound.h"
 #include "view/KoViewDocument.h"
 
@@ -207,7 +207,7 @@ public:
     bool mDirty = false;
     // The spectrogram of the source sound (KoDocumentSonogram.cpp): made
     // when first shown, kept while shown, whatever the edits of the partials.
-    std::unique_ptr<KoSpectrogramCache> mSpectrogram;
+    std::unique_ptr<KoSonogramCache> mSpectrogram;
     std::string mSpectrogramProblem;  // why none is shown, as last logged
 
     static KoDocument* sCurrentDocument;
@@ -367,7 +367,7 @@ public:
     void OnShowSpectrogram(wxCommandEvent& event);
     void OnSpectrogramSettings(wxCommandEvent& event);
     // The cache of the spectrogram shown; null while none is.
-    KoSpectrogramCache* SpectrogramCache() const { return mSpectrogram.get(); }
+    KoSonogramCache* SpectrogramCache() const { return mSpectrogram.get(); }
 
 protected:
     bool TryBefore(wxEvent& event) override;

@@ -15,7 +15,7 @@
 #include "model/KoEditLimits.h"
 #include "model/KoParSetEdit.h"
 #include "synth/SynthModel.h"
-#include "timbre/KoSpectralEnvelope.h"
+#include "timbre/KoTimbreEnvelope.h"
 #include "view/KoView.h"
 
 #include <wx/menu.h>

@@ -9,7 +9,7 @@
 #include "base/KoLog.h"
 #include "document/KoSonogramDialog.h"
 #include "formats/KoSourceSound.h"
-#include "spectrum/KoSpectrogramColumns.h"
+#include "sonogram/KoSonogramColumns.h"
 #include "view/KoView.h"
 
 #include <wx/menu.h>
@@ -22,7 +22,7 @@ KoShownSpectrogram KoDocument::ShownSpectrogram()
         return {};
     }
     const KoSourceSound source = SourceSound();
-    const KoSpectrogramSettings settings = KoSpectrogramSetting();
+    const KoSonogramSettings settings = KoSonogramSetting();
     if (mSpectrogram && mSpectrogram->Path() == source.path && mSpectrogram->StartTime() == source.startTime &&
         mSpectrogram->EndTime() == source.endTime) {
         mSpectrogram->SetWindowLength(settings.windowLength);
@@ -33,13 +33,13 @@ KoShownSpectrogram KoDocument::ShownSpectrogram()
     // until the spectrogram is shown anew.
     if (!mSpectrogramProblem.empty())
         return {};
-    std::string problem = KoSpectrogramProblem(source.path);
+    std::string problem = KoSonogramProblem(source.path);
     if (!problem.empty()) {
         mSpectrogramProblem = problem;
         KoLog("No spectrogram: %s", problem.c_str());
         return {};
     }
-    mSpectrogram = std::make_unique<KoSpectrogramCache>(source.path, source.startTime, source.endTime,
+    mSpectrogram = std::make_unique<KoSonogramCache>(source.path, source.startTime, source.endTime,
                                                         settings.windowLength);
     return {mSpectrogram.get(), settings};
 }
@@ -59,14 +59,14 @@ void KoDocument::OnShowSpectrogram(wxCommandEvent&)
 
 void KoDocument::OnSpectrogramSettings(wxCommandEvent&)
 {
-    KoSpectrogramTexts texts = KoSpectrogramTextsOf(KoSpectrogramSetting());
+    KoSonogramTexts texts = KoSonogramTextsOf(KoSonogramSetting());
     {
-        KoSpectrogramDialog dialog(this, texts);
+        KoSonogramDialog dialog(this, texts);
         if (dialog.ShowModal() != kButtonOK)
             return;
         texts = dialog.Texts();
     }
-    const std::optional<KoSpectrogramSettings> settings = KoAcceptSpectrogramSettings(texts);
+    const std::optional<KoSonogramSettings> settings = KoAcceptSpectrogramSettings(texts);
     if (!settings) {
         ShowMessageDialog("The window length must be an even number of samples from 64 to 16384, and the floor "
                           "must lie below the ceiling, both numbers of dB.",

@@ -67,7 +67,7 @@ void KoDocument::LoadSpectralEnvelope()
     if (path.empty())
         return;
     KoLastLogLine reason;
-    KoSpectralEnvelope envelope;
+    KoTimbreEnvelope envelope;
     if (!KoReadSpectralEnvelope(KoStd(path), envelope)) {
         ShowErrorDialog("The spectral envelope could not be loaded.", reason.LineOr("The file cannot be read."));
         return;
@@ -93,7 +93,7 @@ void KoDocument::OnExtractEnvelope(wxCommandEvent&)
         Inform("The frame spacing must be a number of milliseconds from 0.1 to 10000.", this);
         return;
     }
-    KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(*mPartials, float(*hopMs / 1000));
+    KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(*mPartials, float(*hopMs / 1000));
     if (envelope.Empty()) {
         Inform("There are no partials to measure.", this);
         return;
@@ -110,7 +110,7 @@ void KoDocument::OnExtractEnvelope(wxCommandEvent&)
 
 void KoDocument::OnApplyEnvelope(wxCommandEvent&)
 {
-    const KoSpectralEnvelope* envelope = KoCurrentSpectralEnvelope();
+    const KoTimbreEnvelope* envelope = KoCurrentSpectralEnvelope();
     if (!mPartials || mPartials->PartialCount() == 0 || !envelope)
         return;
     char text[200];

@@ -44,16 +44,16 @@ void KoSetShowSpectrogramSetting(bool show)
     }
 }
 
-KoSpectrogramSettings KoSpectrogramSetting()
+KoSonogramSettings KoSonogramSetting()
 {
-    KoSpectrogramSettings settings;
+    KoSonogramSettings settings;
     wxConfigBase* config = wxConfigBase::Get(false);
     long window = 0;
     double floorDb = 0, ceilingDb = 0;
     if (config && config->Read(kWindowKey, &window) && config->Read(kFloorKey, &floorDb) &&
         config->Read(kCeilingKey, &ceilingDb)) {
-        KoSpectrogramSettings stored;
-        stored.windowLength = int(std::clamp<long>(window, 0, KoSpectrogramSettings::kMaxWindowLength + 1));
+        KoSonogramSettings stored;
+        stored.windowLength = int(std::clamp<long>(window, 0, KoSonogramSettings::kMaxWindowLength + 1));
         stored.floorDb = float(floorDb);
         stored.ceilingDb = float(ceilingDb);
         if (stored.Usable())
@@ -62,7 +62,7 @@ KoSpectrogramSettings KoSpectrogramSetting()
     return settings;
 }
 
-void KoSetSpectrogramSetting(const KoSpectrogramSettings& settings)
+void KoSetSpectrogramSetting(const KoSonogramSettings& settings)
 {
     wxConfigBase* config = wxConfigBase::Get(false);
     if (!config)
@@ -73,27 +73,27 @@ void KoSetSpectrogramSetting(const KoSpectrogramSettings& settings)
     config->Flush();
 }
 
-KoSpectrogramTexts KoSpectrogramTextsOf(const KoSpectrogramSettings& settings)
+KoSonogramTexts KoSonogramTextsOf(const KoSonogramSettings& settings)
 {
     return {std::to_string(settings.windowLength), Decibels(settings.floorDb), Decibels(settings.ceilingDb)};
 }
 
-std::optional<KoSpectrogramSettings> KoAcceptSpectrogramSettings(const KoSpectrogramTexts& texts)
+std::optional<KoSonogramSettings> KoAcceptSpectrogramSettings(const KoSonogramTexts& texts)
 {
     const std::optional<double> window = KoParseFiniteNumber(texts.windowLength);
     const std::optional<double> floorDb = KoParseFiniteNumber(texts.floorDb);
     const std::optional<double> ceilingDb = KoParseFiniteNumber(texts.ceilingDb);
     if (!window || !floorDb || !ceilingDb || *window != std::floor(*window) ||
-        std::fabs(*window) > KoSpectrogramSettings::kMaxWindowLength)
+        std::fabs(*window) > KoSonogramSettings::kMaxWindowLength)
         return std::nullopt;
-    KoSpectrogramSettings settings;
+    KoSonogramSettings settings;
     settings.windowLength = int(*window);
     settings.floorDb = float(*floorDb);
     settings.ceilingDb = float(*ceilingDb);
     return settings.Usable() ? std::optional(settings) : std::nullopt;
 }
 
-KoSpectrogramDialog::KoSpectrogramDialog(wxWindow* parent, const KoSpectrogramTexts& texts)
+KoSonogramDialog::KoSonogramDialog(wxWindow* parent, const KoSonogramTexts& texts)
     : wxDialog(parent, wxID_ANY, kSpectrogramSettingsTitle)
 {
     auto* grid = new wxFlexGridSizer(3, wxSize(8, 8));
@@ -114,7 +114,7 @@ KoSpectrogramDialog::KoSpectrogramDialog(wxWindow* parent, const KoSpectrogramTe
     KoFinishOkCancelDialog(this, column);
 }
 
-KoSpectrogramTexts KoSpectrogramDialog::Texts() const
+KoSonogramTexts KoSonogramDialog::Texts() const
 {
     return {KoStd(mWindowLength->GetValue()), KoStd(mFloor->GetValue()), KoStd(mCeiling->GetValue())};
 }

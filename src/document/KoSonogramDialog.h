@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spectrum/KoSpectrogramSettings.h"
+#include "sonogram/KoSonogramSettings.h"
 
 #include <wx/dialog.h>
 
@@ -16,27 +16,27 @@ constexpr const char* kSpectrogramSettingsTitle = "Spectrogram Settings";
 // stored or the stored ones are not usable). Main thread only.
 bool KoShowSpectrogramSetting();
 void KoSetShowSpectrogramSetting(bool show);
-KoSpectrogramSettings KoSpectrogramSetting();
-void KoSetSpectrogramSetting(const KoSpectrogramSettings& settings);
+KoSonogramSettings KoSonogramSetting();
+void KoSetSpectrogramSetting(const KoSonogramSettings& settings);
 
 // The dialog's texts: the window length in samples, floor and ceiling in dB.
-struct KoSpectrogramTexts {
+struct KoSonogramTexts {
     std::string windowLength;
     std::string floorDb;
     std::string ceilingDb;
 };
-KoSpectrogramTexts KoSpectrogramTextsOf(const KoSpectrogramSettings& settings);
+KoSonogramTexts KoSonogramTextsOf(const KoSonogramSettings& settings);
 // The settings the texts ask for; nothing unless the window length is an
 // even whole number of samples within the limits, both levels numbers and
 // the floor below the ceiling.
-std::optional<KoSpectrogramSettings> KoAcceptSpectrogramSettings(const KoSpectrogramTexts& texts);
+std::optional<KoSonogramSettings> KoAcceptSpectrogramSettings(const KoSonogramTexts& texts);
 
 // Spectrogram Settings...: "Window length [text] samples", "Floor [text] dB",
 // "Ceiling [text] dB", over Cancel and OK. Main thread only.
-class KoSpectrogramDialog : public wxDialog {
+class KoSonogramDialog : public wxDialog {
 public:
-    KoSpectrogramDialog(wxWindow* parent, const KoSpectrogramTexts& texts);
-    KoSpectrogramTexts Texts() const;
+    KoSonogramDialog(wxWindow* parent, const KoSonogramTexts& texts);
+    KoSonogramTexts Texts() const;
 
     wxTextCtrl* mWindowLength = nullptr;
     wxTextCtrl* mFloor = nullptr;

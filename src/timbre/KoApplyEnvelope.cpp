@@ -16,7 +16,7 @@ class EnvelopeLookup {
 public:
     // Levels are looked up as log2 of the amplitude, as the breakpoints are
     // moved: float log2 and exp2 per breakpoint instead of dB in double.
-    explicit EnvelopeLookup(const KoSpectralEnvelope& envelope) : mEnvelope(envelope)
+    explicit EnvelopeLookup(const KoTimbreEnvelope& envelope) : mEnvelope(envelope)
     {
         mLogHz.reserve(envelope.knotHz.size());
         for (float hz : envelope.knotHz)
@@ -67,15 +67,15 @@ private:
         return db[i - 1] + w * (db[i] - db[i - 1]);
     }
 
-    const KoSpectralEnvelope& mEnvelope;
+    const KoTimbreEnvelope& mEnvelope;
     std::vector<float> mLogHz;
     std::vector<float> mLog2Amplitude;
     size_t mNext = 0;  // the first frame after the last lookup's time
     bool mSearch = true;
 };
 
-// KoSpectralEnvelope::kFloorDb as log2 of an amplitude.
-const float kFloorLog2 = KoSpectralEnvelope::kFloorDb * EnvelopeLookup::kLog2PerDb;
+// KoTimbreEnvelope::kFloorDb as log2 of an amplitude.
+const float kFloorLog2 = KoTimbreEnvelope::kFloorDb * EnvelopeLookup::kLog2PerDb;
 
 }
 
@@ -88,7 +88,7 @@ std::string KoEnvelopeMixRefusal(float mixPercent)
     return {};
 }
 
-KoEditResult KoApplySpectralEnvelope(Ko_ParSet& set, KoUndoManager& undo, const KoSpectralEnvelope& envelope,
+KoEditResult KoApplySpectralEnvelope(Ko_ParSet& set, KoUndoManager& undo, const KoTimbreEnvelope& envelope,
                                      float mixPercent, KoKeepLoudness keep)
 {
     std::string refusal = KoEnvelopeMixRefusal(mixPercent);

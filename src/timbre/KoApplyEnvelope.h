@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/KoParSetCommands.h"
-#include "timbre/KoSpectralEnvelope.h"
+#include "timbre/KoTimbreEnvelope.h"
 
 #include <string>
 
@@ -26,5 +26,5 @@ std::string KoEnvelopeMixRefusal(float mixPercent);
 // its loudness. Amplitudes stay within KoEdit::kKoMaxAmplitude.
 // One undo group under the set's lock (KoParSetCommands.h). Refused for a
 // refused mix, an empty envelope or set.
-KoEditResult KoApplySpectralEnvelope(Ko_ParSet& set, KoUndoManager& undo, const KoSpectralEnvelope& envelope,
+KoEditResult KoApplySpectralEnvelope(Ko_ParSet& set, KoUndoManager& undo, const KoTimbreEnvelope& envelope,
                                      float mixPercent, KoKeepLoudness keep);

@@ -66,7 +66,7 @@ bool Refuse(const std::string& name, const char* why)
 
 }
 
-bool KoWriteSpectralEnvelope(const std::string& path, const KoSpectralEnvelope& envelope)
+bool KoWriteSpectralEnvelope(const std::string& path, const KoTimbreEnvelope& envelope)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "w"), &std::fclose);
     if (!file) {
@@ -88,7 +88,7 @@ bool KoWriteSpectralEnvelope(const std::string& path, const KoSpectralEnvelope& 
     return true;
 }
 
-bool KoParseSpectralEnvelope(const char* data, size_t size, const std::string& name, KoSpectralEnvelope& envelope)
+bool KoParseSpectralEnvelope(const char* data, size_t size, const std::string& name, KoTimbreEnvelope& envelope)
 {
     if (size > kMaxEnvelopeFileBytes)
         return Refuse(name, "the file is larger than any envelope");
@@ -105,7 +105,7 @@ bool KoParseSpectralEnvelope(const char* data, size_t size, const std::string& n
     if (frames > words.Remaining() / kMinFrameBytes || frames > kMaxEnvelopeFrames)
         return Refuse(name, "it names more frames than it holds");
 
-    KoSpectralEnvelope read;
+    KoTimbreEnvelope read;
     read.frameTimes.reserve(frames);
     read.frameStarts.reserve(frames + 1);
     read.frameStarts.push_back(0);
@@ -137,7 +137,7 @@ bool KoParseSpectralEnvelope(const char* data, size_t size, const std::string& n
     return true;
 }
 
-bool KoReadSpectralEnvelope(const std::string& path, KoSpectralEnvelope& envelope)
+bool KoReadSpectralEnvelope(const std::string& path, KoTimbreEnvelope& envelope)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file)

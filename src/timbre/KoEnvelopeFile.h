@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timbre/KoSpectralEnvelope.h"
+#include "timbre/KoTimbreEnvelope.h"
 
 #include <cstddef>
 #include <string>
@@ -16,10 +16,10 @@
 // leaving `envelope` untouched; nothing is allocated beyond what the bytes
 // can hold. Main thread or any thread, on its own envelope.
 
-bool KoWriteSpectralEnvelope(const std::string& path, const KoSpectralEnvelope& envelope);
-bool KoReadSpectralEnvelope(const std::string& path, KoSpectralEnvelope& envelope);
+bool KoWriteSpectralEnvelope(const std::string& path, const KoTimbreEnvelope& envelope);
+bool KoReadSpectralEnvelope(const std::string& path, KoTimbreEnvelope& envelope);
 // The same from bytes in memory; `name` says where they came from in the log.
-bool KoParseSpectralEnvelope(const char* data, size_t size, const std::string& name, KoSpectralEnvelope& envelope);
+bool KoParseSpectralEnvelope(const char* data, size_t size, const std::string& name, KoTimbreEnvelope& envelope);
 
 // Largest file the reader takes: far more than any envelope needs.
 constexpr size_t kMaxEnvelopeFileBytes = size_t(256) << 20;

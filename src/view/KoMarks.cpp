@@ -1,6 +1,6 @@
 #include "view/KoMarks.h"
 
-#include "view/KoSpectrogramPicture.h"
+#include "view/KoSonogramPicture.h"
 
 #include <algorithm>
 

@@ -266,7 +266,7 @@ private:
     // instead would keep the main thread busy the whole time.
     wxTimer mTicker;
     KoPixelBuffer mComposed;               // the pixels of a paint, marks included
-    // The spectrogram beneath the partials (KoViewSpectrogram.cpp): its
+    // The spectrogram beneath the partials (KoViewSonogram.cpp): its
     // picture of the client area, redrawn at every paint where shown, and
     // while its cache computes, a timer that shows each tile as it comes.
     void DrawSpectrogram(const wxRect& box, int scrollX, int scrollY);

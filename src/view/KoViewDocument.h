@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/KoSpectrogramPicture.h"
+#include "view/KoSonogramPicture.h"
 
 #include <limits>
 

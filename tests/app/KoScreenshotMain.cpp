@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     document->mView->Refresh(false);
     Settle(1500);
     for (int wait = 0; spectrogram && wait < 100; ++wait) {
-        const KoSpectrogramCache* cache = document->SpectrogramCache();
+        const KoSonogramCache* cache = document->SpectrogramCache();
         if (cache && !cache->Busy())
             break;
         Settle(100);

@@ -13,7 +13,7 @@
 #include "app/KoUtils.h"
 #include "document/KoDocument.h"
 #include "document/KoTimbreDialogs.h"
-#include "timbre/KoSpectralEnvelope.h"
+#include "timbre/KoTimbreEnvelope.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -95,7 +95,7 @@ TEST_F(KoTimbreCommandsTest, ExtractThenApplyGivesAnotherDocumentsTiltAsOneUndoS
     EXPECT_EQ(Snapshot(set), after);
 
     // The saved file loads back as the current envelope, from any document.
-    const KoSpectralEnvelope saved = *KoCurrentSpectralEnvelope();
+    const KoTimbreEnvelope saved = *KoCurrentSpectralEnvelope();
     KoClearCurrentSpectralEnvelope();
     Answer(file);
     wxTEST_DIALOG(EXPECT_TRUE(Command(a, kCmdExtractEnvelope)),

@@ -202,7 +202,7 @@ TEST_F(KoCliEditTest, EnvelopeAndMorphStepsDoWhatTheMenuCommandsDo)
     run = Run("-q edit " + Q(mTone) + " -o " + Q(out) + " select-freq 400 700 envelope-apply " + Q(envelope) + " 60");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(KoReadFileBytes(out), AsTheDocument([&](Set s, Undo u) {
-                  KoSpectralEnvelope read;
+                  KoTimbreEnvelope read;
                   ASSERT_TRUE(KoReadSpectralEnvelope(envelope, read));
                   Region(s, -kInf, kInf, 400, 700);
                   ASSERT_TRUE(KoApplySpectralEnvelope(s, u, read, 60, KoKeepLoudness::kNo));

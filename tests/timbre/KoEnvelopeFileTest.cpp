@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-KoSpectralEnvelope Sample()
+KoTimbreEnvelope Sample()
 {
     const auto set = KoHarmonicSound(123.4f, 12, [](float hz, float t) { return -3.3f - 0.01f * hz + 7 * t; }, 0.25f,
                                      0.5f);
@@ -23,9 +23,9 @@ KoSpectralEnvelope Sample()
 TEST(KoEnvelopeFile, WritesAndReadsBackEveryValue)
 {
     KoTempDir dir;
-    const KoSpectralEnvelope envelope = Sample();
+    const KoTimbreEnvelope envelope = Sample();
     ASSERT_TRUE(KoWriteSpectralEnvelope(dir.File("e.txt"), envelope));
-    KoSpectralEnvelope read;
+    KoTimbreEnvelope read;
     ASSERT_TRUE(KoReadSpectralEnvelope(dir.File("e.txt"), read));
     EXPECT_EQ(read.frameTimes, envelope.frameTimes);
     EXPECT_EQ(read.frameStarts, envelope.frameStarts);
@@ -59,22 +59,22 @@ TEST(KoEnvelopeFile, RefusesWhatIsNotAnEnvelope)
         {"not a number", header + "frames 1\n0 1 100 -6dB\n"},
         {"nan time", header + "frames 1\nnan 1 100 -6\n"},
     };
-    const KoSpectralEnvelope sample = Sample();
+    const KoTimbreEnvelope sample = Sample();
     for (const auto& c : cases) {
         KoLogCapture log;
-        KoSpectralEnvelope envelope = sample;
+        KoTimbreEnvelope envelope = sample;
         EXPECT_FALSE(KoParseSpectralEnvelope(c.text.data(), c.text.size(), "test", envelope)) << c.what;
         EXPECT_EQ(envelope.knotHz, sample.knotHz) << c.what;
         EXPECT_TRUE(log.Contains("Cannot read the spectral envelope test: ")) << c.what;
     }
-    KoSpectralEnvelope envelope;
+    KoTimbreEnvelope envelope;
     EXPECT_FALSE(KoReadSpectralEnvelope("/nonexistent/e.txt", envelope));
 }
 
 TEST(KoEnvelopeFile, ReadsWindowsLineEndsAndLooksUpItsValues)
 {
     const std::string text = "korvo-spectral-envelope 1\r\nframes 2\r\n0 2 100 -6 400 -18\r\n1 1 100 0\r\n";
-    KoSpectralEnvelope envelope;
+    KoTimbreEnvelope envelope;
     ASSERT_TRUE(KoParseSpectralEnvelope(text.data(), text.size(), "test", envelope));
     EXPECT_FLOAT_EQ(envelope.DbAt(0, 200), -12);   // halfway in octaves
     EXPECT_FLOAT_EQ(envelope.DbAt(0, 50), -6);     // flat beyond the ends
@@ -93,7 +93,7 @@ TEST(KoEnvelopeFile, FuzzCorpusReadsSafely)
             continue;
         for (const auto& entry : fs::directory_iterator(dir)) {
             const std::vector<char> bytes = KoReadFileBytes(entry.path().string());
-            KoSpectralEnvelope envelope;
+            KoTimbreEnvelope envelope;
             KoParseSpectralEnvelope(bytes.data(), bytes.size(), entry.path().string(), envelope);
             ++files;
         }

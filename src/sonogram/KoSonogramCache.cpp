@@ -1,6 +1,6 @@
-#include "spectrum/KoSpectrogramCache.h"
+#include "sonogram/KoSonogramCache.h"
 
-#include "spectrum/KoSpectrogramColumns.h"
+#include "sonogram/KoSonogramColumns.h"
 
 #include <sndfile.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int64_t kTile = KoSpectrogramTile::kColumns;
+constexpr int64_t kTile = KoSonogramTile::kColumns;
 
 int64_t FloorDiv(int64_t a, int64_t b)
 {
@@ -28,14 +28,14 @@ int ReadSampleRate(const std::string& path)
 
 }
 
-KoSpectrogramCache::KoSpectrogramCache(const std::string& path, double startTime, double endTime,
+KoSonogramCache::KoSonogramCache(const std::string& path, double startTime, double endTime,
                                        int windowLength, size_t byteBound)
     : mPath(path), mStartTime(startTime), mEndTime(endTime), mByteBound(byteBound),
       mSampleRate(ReadSampleRate(path)), mWindowLength(windowLength)
 {
 }
 
-KoSpectrogramCache::~KoSpectrogramCache()
+KoSonogramCache::~KoSonogramCache()
 {
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -46,13 +46,13 @@ KoSpectrogramCache::~KoSpectrogramCache()
         mWorker.join();
 }
 
-int KoSpectrogramCache::WindowLength() const
+int KoSonogramCache::WindowLength() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mWindowLength;
 }
 
-void KoSpectrogramCache::SetWindowLength(int windowLength)
+void KoSonogramCache::SetWindowLength(int windowLength)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     if (windowLength == mWindowLength)
@@ -66,7 +66,7 @@ void KoSpectrogramCache::SetWindowLength(int windowLength)
     mGeneration.fetch_add(1, std::memory_order_release);
 }
 
-void KoSpectrogramCache::Request(const KoColumnGrid& grid, int64_t first, int64_t end, int64_t margin)
+void KoSonogramCache::Request(const KoColumnGrid& grid, int64_t first, int64_t end, int64_t margin)
 {
     if (mSampleRate <= 0 || !(grid.secondsPerColumn > 0) || end <= first)
         return;
@@ -122,7 +122,7 @@ void KoSpectrogramCache::Request(const KoColumnGrid& grid, int64_t first, int64_
     mIdle.notify_all();
 }
 
-void KoSpectrogramCache::Tiles(const KoColumnGrid& grid, int64_t first, int64_t end,
+void KoSonogramCache::Tiles(const KoColumnGrid& grid, int64_t first, int64_t end,
                                std::vector<KoTileRef>& out) const
 {
     out.clear();
@@ -137,31 +137,31 @@ void KoSpectrogramCache::Tiles(const KoColumnGrid& grid, int64_t first, int64_t 
     }
 }
 
-bool KoSpectrogramCache::Busy() const
+bool KoSonogramCache::Busy() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return !mPending.empty() || mComputing;
 }
 
-bool KoSpectrogramCache::WaitUntilIdle(std::chrono::milliseconds timeout) const
+bool KoSonogramCache::WaitUntilIdle(std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(mMutex);
     return mIdle.wait_for(lock, timeout, [this] { return mPending.empty() && !mComputing; });
 }
 
-size_t KoSpectrogramCache::Bytes() const
+size_t KoSonogramCache::Bytes() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mBytes;
 }
 
-size_t KoSpectrogramCache::TileCount() const
+size_t KoSonogramCache::TileCount() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mTiles.size();
 }
 
-void KoSpectrogramCache::Evict()
+void KoSonogramCache::Evict()
 {
     while (mBytes > mByteBound && !mTiles.empty()) {
         // Out of sight and least recently shown first; a tile in sight only
@@ -184,9 +184,9 @@ void KoSpectrogramCache::Evict()
     }
 }
 
-void KoSpectrogramCache::Work()
+void KoSonogramCache::Work()
 {
-    std::unique_ptr<KoSpectrogramColumns> columns;
+    std::unique_ptr<KoSonogramColumns> columns;
     std::unique_lock<std::mutex> lock(mMutex);
     while (true) {
         mWake.wait(lock, [this] { return mStop || !mPending.empty(); });
@@ -204,8 +204,8 @@ void KoSpectrogramCache::Work()
         lock.unlock();
 
         if (!columns || columns->WindowLength() != windowLength)
-            columns = std::make_unique<KoSpectrogramColumns>(mPath, mStartTime, mEndTime, windowLength);
-        auto tile = std::make_shared<KoSpectrogramTile>();
+            columns = std::make_unique<KoSonogramColumns>(mPath, mStartTime, mEndTime, windowLength);
+        auto tile = std::make_shared<KoSonogramTile>();
         tile->index = index;
         tile->binCount = columns->BinCount();
         tile->codes.assign(size_t(kTile) * size_t(tile->binCount), 0);

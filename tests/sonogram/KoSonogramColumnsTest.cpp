@@ -2,8 +2,8 @@
 
 #include "KoTestFiles.h"
 
-#include "spectrum/KoSpectrogramColumns.h"
-#include "spectrum/KoSpectrogramSettings.h"
+#include "sonogram/KoSonogramColumns.h"
+#include "sonogram/KoSonogramSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 
 namespace {
 
-TEST(KoSpectrogramColumns, ASineIsAtItsBinAndItsLevel)
+TEST(KoSonogramColumns, ASineIsAtItsBinAndItsLevel)
 {
     KoTempDir temp;
     // 1 kHz at 32 kHz: bin 64 of a 2048-sample window, exactly.
     const std::string sound = temp.File("sine.wav");
     ASSERT_TRUE(KoMakeSound(sound, "2 sine 1000 vol 0.5", 32000, 24));
-    KoSpectrogramColumns columns(sound, 0, 2, 2048);
+    KoSonogramColumns columns(sound, 0, 2, 2048);
     ASSERT_TRUE(columns.Ready());
     EXPECT_EQ(columns.BinCount(), 1025);
     EXPECT_DOUBLE_EQ(columns.BinHz(), 15.625);
@@ -37,13 +37,13 @@ TEST(KoSpectrogramColumns, ASineIsAtItsBinAndItsLevel)
     }
 }
 
-TEST(KoSpectrogramColumns, OutsideTheStretchIsSilence)
+TEST(KoSonogramColumns, OutsideTheStretchIsSilence)
 {
     KoTempDir temp;
     const std::string sound = temp.File("sine.wav");
     ASSERT_TRUE(KoMakeSound(sound, "2 sine 1000", 32000));
     // Only [0.5, 1.5) s is shown.
-    KoSpectrogramColumns columns(sound, 0.5, 1.5, 1024);
+    KoSonogramColumns columns(sound, 0.5, 1.5, 1024);
     ASSERT_TRUE(columns.Ready());
     std::vector<uint8_t> codes(size_t(columns.BinCount()));
     const struct {
@@ -56,7 +56,7 @@ TEST(KoSpectrogramColumns, OutsideTheStretchIsSilence)
     }
 }
 
-TEST(KoSpectrogramColumns, AMissingOrBadFileSaysWhy)
+TEST(KoSonogramColumns, AMissingOrBadFileSaysWhy)
 {
     KoTempDir temp;
     const std::string garbage = temp.File("garbage.wav");
@@ -68,8 +68,8 @@ TEST(KoSpectrogramColumns, AMissingOrBadFileSaysWhy)
                  {temp.File("gone.wav"), "is missing"},
                  {garbage, "cannot be read"}};
     for (const auto& c : cases) {
-        EXPECT_NE(KoSpectrogramProblem(c.path).find(c.reason), std::string::npos) << c.path;
-        KoSpectrogramColumns columns(c.path, 0, 1, 1024);
+        EXPECT_NE(KoSonogramProblem(c.path).find(c.reason), std::string::npos) << c.path;
+        KoSonogramColumns columns(c.path, 0, 1, 1024);
         EXPECT_FALSE(columns.Ready()) << c.path;
         std::vector<uint8_t> codes(size_t(columns.BinCount()), 7);
         EXPECT_FALSE(columns.Compute(0.5, 0.01, codes.data()));
@@ -77,20 +77,20 @@ TEST(KoSpectrogramColumns, AMissingOrBadFileSaysWhy)
     }
     const std::string good = temp.File("good.wav");
     ASSERT_TRUE(KoMakeSound(good, "0.5 sine 440"));
-    EXPECT_EQ(KoSpectrogramProblem(good), "");
+    EXPECT_EQ(KoSonogramProblem(good), "");
 }
 
-TEST(KoSpectrogramSettings, LevelCodesAndUsableSettings)
+TEST(KoSonogramSettings, LevelCodesAndUsableSettings)
 {
     EXPECT_EQ(KoLevelCode(-1000), 0);
     EXPECT_EQ(KoLevelCode(-std::numeric_limits<float>::infinity()), 0);
     EXPECT_EQ(KoLevelCode(std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(KoLevelCode(100), 255);
     EXPECT_NEAR(KoLevelOfCode(KoLevelCode(-42.3f)), -42.3f, kKoLevelStepDb / 2);
-    EXPECT_TRUE(KoSpectrogramSettings{}.Usable());
-    EXPECT_FALSE((KoSpectrogramSettings{2047, -90, -20}.Usable()));
-    EXPECT_FALSE((KoSpectrogramSettings{32, -90, -20}.Usable()));
-    EXPECT_FALSE((KoSpectrogramSettings{2048, -20, -20}.Usable()));
+    EXPECT_TRUE(KoSonogramSettings{}.Usable());
+    EXPECT_FALSE((KoSonogramSettings{2047, -90, -20}.Usable()));
+    EXPECT_FALSE((KoSonogramSettings{32, -90, -20}.Usable()));
+    EXPECT_FALSE((KoSonogramSettings{2048, -20, -20}.Usable()));
 }
 
 }

@@ -1,4 +1,4 @@
-#include "spectrum/KoPngFile.h"
+#include "sonogram/KoPngFile.h"
 
 #include "base/KoLog.h"
 #include "base/StResource.h"

@@ -1,4 +1,4 @@
-#include "timbre/KoSpectralEnvelope.h"
+#include "timbre/KoTimbreEnvelope.h"
 
 #include "model/Ko_ParSet.h"
 
@@ -35,9 +35,9 @@ void ValuesAt(const Ko_Par& p, int32_t end, int32_t& point, float t, float& hz, 
     amplitude = a[kParAmplitude] + w * (b[kParAmplitude] - a[kParAmplitude]);
 }
 
-std::unique_ptr<KoSpectralEnvelope>& CurrentEnvelope()
+std::unique_ptr<KoTimbreEnvelope>& CurrentEnvelope()
 {
-    static std::unique_ptr<KoSpectralEnvelope> current;
+    static std::unique_ptr<KoTimbreEnvelope> current;
     return current;
 }
 
@@ -46,11 +46,11 @@ std::unique_ptr<KoSpectralEnvelope>& CurrentEnvelope()
 float KoAmplitudeDb(float amplitude)
 {
     if (!(amplitude > 0))
-        return KoSpectralEnvelope::kFloorDb;
-    return std::max(KoSpectralEnvelope::kFloorDb, float(20 * std::log10(double(amplitude))));
+        return KoTimbreEnvelope::kFloorDb;
+    return std::max(KoTimbreEnvelope::kFloorDb, float(20 * std::log10(double(amplitude))));
 }
 
-float KoSpectralEnvelope::FrameDbAt(size_t frame, float hz) const
+float KoTimbreEnvelope::FrameDbAt(size_t frame, float hz) const
 {
     const float* hzFirst = knotHz.data() + frameStarts[frame];
     const float* hzEnd = knotHz.data() + frameStarts[frame + 1];
@@ -65,7 +65,7 @@ float KoSpectralEnvelope::FrameDbAt(size_t frame, float hz) const
     return float(db[i - 1] + w * (db[i] - db[i - 1]));
 }
 
-float KoSpectralEnvelope::DbAt(float time, float hz) const
+float KoTimbreEnvelope::DbAt(float time, float hz) const
 {
     const auto upper = std::upper_bound(frameTimes.begin(), frameTimes.end(), time);
     if (upper == frameTimes.begin())
@@ -79,7 +79,7 @@ float KoSpectralEnvelope::DbAt(float time, float hz) const
     return a + w * (b - a);
 }
 
-void KoSpectralEnvelope::AddFrame(float time, std::vector<std::pair<float, float>>& peaksHzDb)
+void KoTimbreEnvelope::AddFrame(float time, std::vector<std::pair<float, float>>& peaksHzDb)
 {
     if (peaksHzDb.empty() || (!frameTimes.empty() && !(time > frameTimes.back())))
         return;
@@ -101,15 +101,15 @@ void KoSpectralEnvelope::AddFrame(float time, std::vector<std::pair<float, float
     frameStarts.push_back(uint32_t(knotHz.size()));
 }
 
-KoSpectralEnvelope KoExtractSpectralEnvelope(const Ko_ParSet& set, float hop)
+KoTimbreEnvelope KoExtractSpectralEnvelope(const Ko_ParSet& set, float hop)
 {
-    KoSpectralEnvelope envelope;
+    KoTimbreEnvelope envelope;
     const bool selected = set.hasSelection;
     const double t0 = selected ? set.selMinTime : set.minTime;
     const double t1 = selected ? set.selMaxTime : set.maxTime;
     if (set.PartialCount() == 0 || !(t1 >= t0))
         return envelope;
-    double step = std::isfinite(hop) && hop > 0 ? hop : KoSpectralEnvelope::kDefaultHop;
+    double step = std::isfinite(hop) && hop > 0 ? hop : KoTimbreEnvelope::kDefaultHop;
     step = std::max(step, (t1 - t0) / double(kMaxEnvelopeFrames - 1));
     const uint32_t frames = uint32_t(std::floor((t1 - t0) / step)) + 1;
 
@@ -159,14 +159,14 @@ KoSpectralEnvelope KoExtractSpectralEnvelope(const Ko_ParSet& set, float hop)
     return envelope;
 }
 
-const KoSpectralEnvelope* KoCurrentSpectralEnvelope()
+const KoTimbreEnvelope* KoCurrentSpectralEnvelope()
 {
     return CurrentEnvelope().get();
 }
 
-void KoSetCurrentSpectralEnvelope(KoSpectralEnvelope envelope)
+void KoSetCurrentSpectralEnvelope(KoTimbreEnvelope envelope)
 {
-    CurrentEnvelope() = std::make_unique<KoSpectralEnvelope>(std::move(envelope));
+    CurrentEnvelope() = std::make_unique<KoTimbreEnvelope>(std::move(envelope));
 }
 
 void KoClearCurrentSpectralEnvelope()

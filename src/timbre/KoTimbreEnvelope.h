@@ -17,7 +17,7 @@ class Ko_ParSet;
 // own partials get their own levels back, and a tilt of so many dB per
 // octave is a straight line on its axis, which carries over exactly to
 // partials at other frequencies.
-struct KoSpectralEnvelope {
+struct KoTimbreEnvelope {
     // Knots closer than this on the log-frequency axis are one peak: the
     // louder is kept, so a weak partial beside a strong one cannot cut a
     // notch into the envelope.
@@ -52,13 +52,13 @@ struct KoSpectralEnvelope {
 // partials alive there (frequency and amplitude interpolated between
 // breakpoints of a selected run). Empty when there is nothing to measure.
 constexpr size_t kMaxEnvelopeFrames = 200000;
-KoSpectralEnvelope KoExtractSpectralEnvelope(const Ko_ParSet& set, float hop = KoSpectralEnvelope::kDefaultHop);
+KoTimbreEnvelope KoExtractSpectralEnvelope(const Ko_ParSet& set, float hop = KoTimbreEnvelope::kDefaultHop);
 
 // The level in dB of a linear amplitude, kFloorDb for silence.
 float KoAmplitudeDb(float amplitude);
 
 // The process's current envelope, as Copy makes the clipboard's set: one for
 // every document. Main thread only.
-const KoSpectralEnvelope* KoCurrentSpectralEnvelope();
-void KoSetCurrentSpectralEnvelope(KoSpectralEnvelope envelope);
+const KoTimbreEnvelope* KoCurrentSpectralEnvelope();
+void KoSetCurrentSpectralEnvelope(KoTimbreEnvelope envelope);
 void KoClearCurrentSpectralEnvelope();

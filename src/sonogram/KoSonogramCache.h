@@ -31,7 +31,7 @@ struct KoColumnGrid {
 // kColumns consecutive columns of one grid, each BinCount() level codes
 // (KoLevelCode), bin k at k * sampleRate / windowLength Hz. Never changes
 // once published.
-struct KoSpectrogramTile {
+struct KoSonogramTile {
     static constexpr int kColumns = 64;
 
     int64_t index = 0;  // first column: index * kColumns
@@ -45,7 +45,7 @@ struct KoSpectrogramTile {
     size_t Bytes() const { return sizeof(*this) + codes.capacity(); }
 };
 
-using KoTileRef = std::shared_ptr<const KoSpectrogramTile>;
+using KoTileRef = std::shared_ptr<const KoSonogramTile>;
 
 // The spectrogram of one stretch of a sound file, computed on demand in tiles
 // by a worker thread of its own and kept, up to a bound on memory, for the
@@ -63,7 +63,7 @@ using KoTileRef = std::shared_ptr<const KoSpectrogramTile>;
 //
 // Every member function is for the owner's thread; the destructor stops and
 // joins the worker.
-class KoSpectrogramCache {
+class KoSonogramCache {
 public:
     // 64 MiB: about a thousand tiles at the default window, forty screens of
     // a wide window.
@@ -71,12 +71,12 @@ public:
 
     // [startTime, endTime): the stretch of the file shown, seconds; the rest
     // is left blank. No thread starts until the first request.
-    KoSpectrogramCache(const std::string& path, double startTime, double endTime, int windowLength,
+    KoSonogramCache(const std::string& path, double startTime, double endTime, int windowLength,
                        size_t byteBound = kDefaultByteBound);
-    ~KoSpectrogramCache();
+    ~KoSonogramCache();
 
-    KoSpectrogramCache(const KoSpectrogramCache&) = delete;
-    KoSpectrogramCache& operator=(const KoSpectrogramCache&) = delete;
+    KoSonogramCache(const KoSonogramCache&) = delete;
+    KoSonogramCache& operator=(const KoSonogramCache&) = delete;
 
     const std::string& Path() const { return mPath; }
     // 0 when the file cannot be read.

@@ -1,8 +1,8 @@
-#include "spectrum/KoSpectrogramSettings.h"
+#include "sonogram/KoSonogramSettings.h"
 
 #include <cmath>
 
-bool KoSpectrogramSettings::Usable() const
+bool KoSonogramSettings::Usable() const
 {
     return windowLength >= kMinWindowLength && windowLength <= kMaxWindowLength && windowLength % 2 == 0 &&
            std::isfinite(floorDb) && std::isfinite(ceilingDb) && floorDb < ceilingDb;

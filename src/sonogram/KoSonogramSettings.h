@@ -5,7 +5,7 @@
 // What the user chooses of a spectrogram: the analysis window's length and
 // the range of levels the colours span. Levels are dB relative to a full-scale
 // sine (a sine of amplitude 1 peaks at 0 dB whatever the window).
-struct KoSpectrogramSettings {
+struct KoSonogramSettings {
     static constexpr int kMinWindowLength = 64;      // samples
     static constexpr int kMaxWindowLength = 16384;   // samples
     static constexpr int kDefaultWindowLength = 2048;
@@ -21,7 +21,7 @@ struct KoSpectrogramSettings {
     // An even window length within the limits, finite levels, the floor
     // below the ceiling.
     bool Usable() const;
-    bool operator==(const KoSpectrogramSettings& s) const
+    bool operator==(const KoSonogramSettings& s) const
     {
         return windowLength == s.windowLength && floorDb == s.floorDb && ceilingDb == s.ceilingDb;
     }

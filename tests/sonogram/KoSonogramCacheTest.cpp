@@ -3,7 +3,7 @@
 
 #include "KoTestFiles.h"
 
-#include "spectrum/KoSpectrogramCache.h"
+#include "sonogram/KoSonogramCache.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int64_t kTile = KoSpectrogramTile::kColumns;
+constexpr int64_t kTile = KoSonogramTile::kColumns;
 
 // Every tile of columns [first, end) is there.
-bool AllThere(const KoSpectrogramCache& cache, const KoColumnGrid& grid, int64_t first, int64_t end)
+bool AllThere(const KoSonogramCache& cache, const KoColumnGrid& grid, int64_t first, int64_t end)
 {
     std::vector<KoTileRef> tiles;
     cache.Tiles(grid, first, end, tiles);
@@ -26,7 +26,7 @@ bool AllThere(const KoSpectrogramCache& cache, const KoColumnGrid& grid, int64_t
     return !tiles.empty();
 }
 
-class KoSpectrogramCacheTest : public testing::Test {
+class KoSonogramCacheTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -41,15 +41,15 @@ protected:
     static std::string sLongSound;
 };
 
-KoTempDir* KoSpectrogramCacheTest::sTemp = nullptr;
-std::string KoSpectrogramCacheTest::sLongSound;
+KoTempDir* KoSonogramCacheTest::sTemp = nullptr;
+std::string KoSonogramCacheTest::sLongSound;
 
-TEST_F(KoSpectrogramCacheTest, TheBoundHoldsWhileScrollingThroughTenMinutes)
+TEST_F(KoSonogramCacheTest, TheBoundHoldsWhileScrollingThroughTenMinutes)
 {
     // A 1000-pixel window at 200 px/s, a 512-sample window: 16.5 kB a tile,
     // the bound holds 63 tiles; one screen and its margins take 48.
     const size_t bound = size_t(1) << 20;
-    KoSpectrogramCache cache(sLongSound, 0, 600, 512, bound);
+    KoSonogramCache cache(sLongSound, 0, 600, 512, bound);
     ASSERT_EQ(cache.SampleRate(), 8000);
     const KoColumnGrid grid{0, 1.0 / 200};
     const int64_t width = 1000;
@@ -64,12 +64,12 @@ TEST_F(KoSpectrogramCacheTest, TheBoundHoldsWhileScrollingThroughTenMinutes)
     }
     EXPECT_LE(most, bound);
     EXPECT_GT(most, bound / 2);  // it did fill up
-    EXPECT_LE(cache.TileCount() * (sizeof(KoSpectrogramTile) + kTile * 257), bound);
+    EXPECT_LE(cache.TileCount() * (sizeof(KoSonogramTile) + kTile * 257), bound);
 }
 
-TEST_F(KoSpectrogramCacheTest, ReturningToAZoomComputesNothingNew)
+TEST_F(KoSonogramCacheTest, ReturningToAZoomComputesNothingNew)
 {
-    KoSpectrogramCache cache(sLongSound, 0, 600, 1024);
+    KoSonogramCache cache(sLongSound, 0, 600, 1024);
     const KoColumnGrid near{0, 1.0 / 400}, far{0, 1.0 / 20};
     cache.Request(near, 1000, 2000, 0);
     ASSERT_TRUE(cache.WaitUntilIdle(60s));
@@ -84,9 +84,9 @@ TEST_F(KoSpectrogramCacheTest, ReturningToAZoomComputesNothingNew)
     EXPECT_TRUE(AllThere(cache, far, 0, 1000));
 }
 
-TEST_F(KoSpectrogramCacheTest, ANewWindowLengthComputesAgain)
+TEST_F(KoSonogramCacheTest, ANewWindowLengthComputesAgain)
 {
-    KoSpectrogramCache cache(sLongSound, 0, 600, 1024);
+    KoSonogramCache cache(sLongSound, 0, 600, 1024);
     const KoColumnGrid grid{0, 0.01};
     cache.Request(grid, 0, 300, 0);
     ASSERT_TRUE(cache.WaitUntilIdle(60s));
@@ -103,28 +103,28 @@ TEST_F(KoSpectrogramCacheTest, ANewWindowLengthComputesAgain)
     }
 }
 
-TEST_F(KoSpectrogramCacheTest, OnlyTheStretchIsComputedAndNothingForAnUnreadableFile)
+TEST_F(KoSonogramCacheTest, OnlyTheStretchIsComputedAndNothingForAnUnreadableFile)
 {
     // The stretch [10, 11) s: a request for the first minute computes only
     // the tiles around it.
-    KoSpectrogramCache cache(sLongSound, 10, 11, 512);
+    KoSonogramCache cache(sLongSound, 10, 11, 512);
     const KoColumnGrid grid{0, 0.01};
     cache.Request(grid, 0, 6000, 0);
     ASSERT_TRUE(cache.WaitUntilIdle(60s));
     EXPECT_LE(cache.TileCount(), 4u);
     EXPECT_TRUE(AllThere(cache, grid, 1000, 1100));
 
-    KoSpectrogramCache missing(sTemp->File("gone.wav"), 0, 1, 512);
+    KoSonogramCache missing(sTemp->File("gone.wav"), 0, 1, 512);
     EXPECT_EQ(missing.SampleRate(), 0);
     missing.Request(grid, 0, 100, 0);
     EXPECT_FALSE(missing.Busy());
     EXPECT_EQ(missing.TileCount(), 0u);
 }
 
-TEST_F(KoSpectrogramCacheTest, GoingAwayWhileComputingStopsTheWorker)
+TEST_F(KoSonogramCacheTest, GoingAwayWhileComputingStopsTheWorker)
 {
     for (int round = 0; round < 3; ++round) {
-        KoSpectrogramCache cache(sLongSound, 0, 600, 4096);
+        KoSonogramCache cache(sLongSound, 0, 600, 4096);
         cache.Request({0, 1.0 / 8}, 0, 4800, 4800);
         EXPECT_TRUE(cache.Busy());
     }

@@ -1,7 +1,7 @@
-#include "spectrum/KoSpectrogramColumns.h"
+#include "sonogram/KoSonogramColumns.h"
 
 #include "analysis/KoRealFFT.h"
-#include "spectrum/KoSpectrogramSettings.h"
+#include "sonogram/KoSonogramSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ SNDFILE* OpenForReading(const std::string& path, SF_INFO& info)
 
 }
 
-std::string KoSpectrogramProblem(const std::string& path)
+std::string KoSonogramProblem(const std::string& path)
 {
     if (path.empty())
         return "the document has no source sound";
@@ -35,7 +35,7 @@ std::string KoSpectrogramProblem(const std::string& path)
     return {};
 }
 
-KoSpectrogramColumns::KoSpectrogramColumns(const std::string& path, double startTime, double endTime,
+KoSonogramColumns::KoSonogramColumns(const std::string& path, double startTime, double endTime,
                                            int windowLength)
     : mSound(OpenForReading(path, mInfo)), mWindowLength(windowLength)
 {
@@ -68,14 +68,14 @@ KoSpectrogramColumns::KoSpectrogramColumns(const std::string& path, double start
     mPower.resize(size_t(BinCount()));
 }
 
-KoSpectrogramColumns::~KoSpectrogramColumns() = default;
+KoSonogramColumns::~KoSonogramColumns() = default;
 
-bool KoSpectrogramColumns::Ready() const
+bool KoSonogramColumns::Ready() const
 {
     return bool(mSound) && mFFT && mFFT->Ready();
 }
 
-bool KoSpectrogramColumns::ReadWindow(int64_t centre)
+bool KoSonogramColumns::ReadWindow(int64_t centre)
 {
     const int64_t start = centre - mWindowLength / 2;
     const int64_t from = std::max(start, mFirst);
@@ -99,7 +99,7 @@ bool KoSpectrogramColumns::ReadWindow(int64_t centre)
     return true;
 }
 
-bool KoSpectrogramColumns::Compute(double seconds, double span, uint8_t* codes)
+bool KoSonogramColumns::Compute(double seconds, double span, uint8_t* codes)
 {
     const int bins = BinCount();
     std::fill(codes, codes + bins, uint8_t(0));

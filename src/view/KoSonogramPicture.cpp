@@ -1,4 +1,4 @@
-#include "view/KoSpectrogramPicture.h"
+#include "view/KoSonogramPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,7 +41,7 @@ struct RowBins {
 
 }
 
-KoSpectrogramPalette::KoSpectrogramPalette(const KoSpectrogramSettings& settings)
+KoSonogramPalette::KoSonogramPalette(const KoSonogramSettings& settings)
 {
     const float range = settings.ceilingDb - settings.floorDb;
     for (int code = 0; code < 256; ++code) {
@@ -55,7 +55,7 @@ KoColumnGrid KoViewColumnGrid(const KoViewScale& scale)
     return {double(scale.mMinTime), 1.0 / double(scale.mPixelsPerSecond)};
 }
 
-void KoDrawSpectrogram(const KoSpectrogramCache& cache, const KoSpectrogramPalette& palette,
+void KoDrawSpectrogram(const KoSonogramCache& cache, const KoSonogramPalette& palette,
                        const KoViewScale& scale, int scrollX, int scrollY, const KoPixelRect& rect,
                        KoPixelBuffer& out)
 {
@@ -77,15 +77,15 @@ void KoDrawSpectrogram(const KoSpectrogramCache& cache, const KoSpectrogramPalet
     const int64_t first = int64_t(r.left) + scrollX;
     std::vector<KoTileRef> tiles;
     cache.Tiles(grid, first, int64_t(r.right) + scrollX, tiles);
-    const int64_t firstTile = tiles.empty() ? 0 : (first >= 0 ? first : first - KoSpectrogramTile::kColumns + 1) /
-                                                      KoSpectrogramTile::kColumns;
+    const int64_t firstTile = tiles.empty() ? 0 : (first >= 0 ? first : first - KoSonogramTile::kColumns + 1) /
+                                                      KoSonogramTile::kColumns;
     // The rows are written one after another: each column's codes first.
     std::vector<const uint8_t*> columns(size_t(r.Width()), nullptr);
     for (int x = r.left; x < r.right; ++x) {
         const int64_t column = int64_t(x) + scrollX;
-        const int64_t t = (column >= 0 ? column : column - KoSpectrogramTile::kColumns + 1) /
-                              KoSpectrogramTile::kColumns - firstTile;
-        const KoSpectrogramTile* tile = t >= 0 && t < int64_t(tiles.size()) ? tiles[size_t(t)].get() : nullptr;
+        const int64_t t = (column >= 0 ? column : column - KoSonogramTile::kColumns + 1) /
+                              KoSonogramTile::kColumns - firstTile;
+        const KoSonogramTile* tile = t >= 0 && t < int64_t(tiles.size()) ? tiles[size_t(t)].get() : nullptr;
         if (tile && tile->binCount == bins)
             columns[size_t(x - r.left)] = tile->Column(column);
     }

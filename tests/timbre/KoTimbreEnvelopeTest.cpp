@@ -5,7 +5,7 @@
 #include "model/KoParSetEdit.h"
 #include "model/KoUndoManager.h"
 #include "timbre/KoApplyEnvelope.h"
-#include "timbre/KoSpectralEnvelope.h"
+#include "timbre/KoTimbreEnvelope.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,10 @@ float TiltAndFormant(float hz, float)
     return float(-6 - 6 * std::log2(hz / 100.0) + 12 * std::exp(-octavesFromFormant * octavesFromFormant / (2 * 0.25)));
 }
 
-TEST(KoSpectralEnvelope, GivesBackTiltAndFormantAtThePartials)
+TEST(KoTimbreEnvelope, GivesBackTiltAndFormantAtThePartials)
 {
     const auto set = KoHarmonicSound(110, 30, TiltAndFormant);
-    const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(*set);
+    const KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(*set);
     ASSERT_FALSE(envelope.Empty());
     EXPECT_FLOAT_EQ(envelope.StartTime(), 0);
     EXPECT_NEAR(envelope.EndTime(), 1, 0.011);
@@ -43,14 +43,14 @@ TEST(KoSpectralEnvelope, GivesBackTiltAndFormantAtThePartials)
     EXPECT_NEAR(envelope.DbAt(0.5f, 220) - envelope.DbAt(0.5f, 110), -6, 1);
 }
 
-TEST(KoSpectralEnvelope, FromTheSelectionOnly)
+TEST(KoTimbreEnvelope, FromTheSelectionOnly)
 {
     const auto set = KoHarmonicSound(200, 5, KoTilt(-6), 0, 2);
     // Only the second second of harmonics 1 to 3 is selected.
     for (int h = 0; h < 3; ++h)
         set->Partial(h)->selection.AddRange(100, 201);
     KoEdit::UpdateSelectionBounds(*set);
-    const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(*set);
+    const KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(*set);
     ASSERT_FALSE(envelope.Empty());
     EXPECT_NEAR(envelope.StartTime(), 1, 1e-4);
     EXPECT_NEAR(envelope.EndTime(), 2, 0.011);
@@ -64,7 +64,7 @@ TEST(KoSpectralEnvelope, FromTheSelectionOnly)
 TEST(KoApplySpectralEnvelope, GivesThePartialsTheEnvelopesTilt)
 {
     const auto b = KoHarmonicSound(150, 20, KoTilt(-9, -3));
-    const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(*b);
+    const KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(*b);
     auto a = KoHarmonicSound(220, 13, KoTilt(-3, -10), 5, 3);
     KoUndoManager undo(nullptr);
     const SetSnapshot before = Snapshot(*a);
@@ -87,7 +87,7 @@ TEST(KoApplySpectralEnvelope, GivesThePartialsTheEnvelopesTilt)
 TEST(KoApplySpectralEnvelope, MixMovesPartWayAndZeroChangesNothing)
 {
     const auto b = KoHarmonicSound(100, 10, KoTilt(-12, 0));
-    const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(*b);
+    const KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(*b);
     auto a = KoHarmonicSound(100, 10, KoTilt(0, -20));
     KoUndoManager undo(nullptr);
     const SetSnapshot before = Snapshot(*a);
@@ -98,7 +98,7 @@ TEST(KoApplySpectralEnvelope, MixMovesPartWayAndZeroChangesNothing)
     EXPECT_FALSE(undo.UndoAvailable());
     for (float bad : {-1.0f, 101.0f, NAN})
         EXPECT_FALSE(KoApplySpectralEnvelope(*a, undo, envelope, bad, KoKeepLoudness::kNo));
-    EXPECT_FALSE(KoApplySpectralEnvelope(*a, undo, KoSpectralEnvelope{}, 50, KoKeepLoudness::kNo));
+    EXPECT_FALSE(KoApplySpectralEnvelope(*a, undo, KoTimbreEnvelope{}, 50, KoKeepLoudness::kNo));
     EXPECT_EQ(Snapshot(*a), before);
 
     ASSERT_TRUE(KoApplySpectralEnvelope(*a, undo, envelope, 25, KoKeepLoudness::kNo));
@@ -115,7 +115,7 @@ TEST(KoApplySpectralEnvelope, MixMovesPartWayAndZeroChangesNothing)
 TEST(KoApplySpectralEnvelope, KeepsLoudnessAndStretchesTheEnvelopeOntoTheSelection)
 {
     const auto b = KoHarmonicSound(100, 10, [](float, float t) { return -40 + 20 * t; });
-    const KoSpectralEnvelope envelope = KoExtractSpectralEnvelope(*b);
+    const KoTimbreEnvelope envelope = KoExtractSpectralEnvelope(*b);
     auto a = KoHarmonicSound(100, 10, KoTilt(-6), 0, 4);
     ASSERT_TRUE(KoEdit::SelectAll(*a));
     for (int h = 0; h < 10; ++h) {
@@ -146,7 +146,7 @@ TEST(KoApplySpectralEnvelope, KeepsLoudnessAndStretchesTheEnvelopeOntoTheSelecti
     EXPECT_EQ(a->Partial(0)->Row(50)[kParAmplitude], outside);
 }
 
-TEST(KoSpectralEnvelope, CurrentEnvelopeIsOnePerProcess)
+TEST(KoTimbreEnvelope, CurrentEnvelopeIsOnePerProcess)
 {
     KoClearCurrentSpectralEnvelope();
     EXPECT_EQ(KoCurrentSpectralEnvelope(), nullptr);

@@ -13,7 +13,7 @@ class KoRealFFT;
 
 // Why a sound cannot give a spectrogram, in words for the user; empty when it
 // can. Reads nothing but the file's header.
-std::string KoSpectrogramProblem(const std::string& path);
+std::string KoSonogramProblem(const std::string& path);
 
 // The spectrogram columns of one sound file at one window length: the level
 // of every bin of a Hann-windowed FFT, channels mixed to one. Times are the
@@ -22,14 +22,14 @@ std::string KoSpectrogramProblem(const std::string& path);
 //
 // Owns its own file handle and FFT, so each thread that computes columns
 // makes its own object; one object is used by one thread at a time.
-class KoSpectrogramColumns {
+class KoSonogramColumns {
 public:
     // The file is opened at once; Ready() tells whether it was.
-    KoSpectrogramColumns(const std::string& path, double startTime, double endTime, int windowLength);
-    ~KoSpectrogramColumns();
+    KoSonogramColumns(const std::string& path, double startTime, double endTime, int windowLength);
+    ~KoSonogramColumns();
 
-    KoSpectrogramColumns(const KoSpectrogramColumns&) = delete;
-    KoSpectrogramColumns& operator=(const KoSpectrogramColumns&) = delete;
+    KoSonogramColumns(const KoSonogramColumns&) = delete;
+    KoSonogramColumns& operator=(const KoSonogramColumns&) = delete;
 
     bool Ready() const;
     int SampleRate() const { return mSampleRate; }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spectrum/KoSpectrogramCache.h"
-#include "spectrum/KoSpectrogramSettings.h"
+#include "sonogram/KoSonogramCache.h"
+#include "sonogram/KoSonogramSettings.h"
 #include "view/KoRaster.h"
 #include "view/KoViewScale.h"
 
@@ -16,9 +16,9 @@
 // violet to a light orange at the ceiling. Its darkest colour stays light
 // (luminance above 170) and none is grey, so the partials' black-to-grey
 // lines and red selections, multiplied over it, stay readable.
-class KoSpectrogramPalette {
+class KoSonogramPalette {
 public:
-    explicit KoSpectrogramPalette(const KoSpectrogramSettings& settings);
+    explicit KoSonogramPalette(const KoSonogramSettings& settings);
     KoColour operator[](uint8_t code) const { return mColours[code]; }
 
 private:
@@ -27,8 +27,8 @@ private:
 
 // What a view shows beneath its partials: nothing without a cache.
 struct KoShownSpectrogram {
-    KoSpectrogramCache* cache = nullptr;  // not owned
-    KoSpectrogramSettings settings;
+    KoSonogramCache* cache = nullptr;  // not owned
+    KoSonogramSettings settings;
 };
 
 // The view's pixel columns as a column grid: virtual column x stands for the
@@ -41,7 +41,7 @@ KoColumnGrid KoViewColumnGrid(const KoViewScale& scale);
 // of virtual row y + scrollY, between the two nearest bins. Pixels whose
 // columns are not computed yet, and frequencies above the sound's Nyquist
 // frequency, are white.
-void KoDrawSpectrogram(const KoSpectrogramCache& cache, const KoSpectrogramPalette& palette,
+void KoDrawSpectrogram(const KoSonogramCache& cache, const KoSonogramPalette& palette,
                        const KoViewScale& scale, int scrollX, int scrollY, const KoPixelRect& rect,
                        KoPixelBuffer& out);
 

@@ -17,12 +17,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class KoSpectrogramCommandsTest : public KoEditingTest {
+class KoSonogramCommandsTest : public KoEditingTest {
 protected:
     void TearDown() override
     {
         KoSetShowSpectrogramSetting(false);
-        KoSetSpectrogramSetting(KoSpectrogramSettings{});
+        KoSetSpectrogramSetting(KoSonogramSettings{});
         KoEditingTest::TearDown();
     }
 
@@ -39,7 +39,7 @@ protected:
         return KoYieldUntil(
             [&] {
                 document->mView->Update();
-                KoSpectrogramCache* cache = document->SpectrogramCache();
+                KoSonogramCache* cache = document->SpectrogramCache();
                 if (!cache || cache->Busy())
                     return false;
                 document->mView->Refresh(false);
@@ -61,14 +61,14 @@ protected:
         under.Resize(lines.Width(), lines.Height());
         const KoShownSpectrogram spectrogram = document->ShownSpectrogram();
         if (spectrogram.cache)
-            KoDrawSpectrogram(*spectrogram.cache, KoSpectrogramPalette(spectrogram.settings), view->Scale(), scrollX,
+            KoDrawSpectrogram(*spectrogram.cache, KoSonogramPalette(spectrogram.settings), view->Scale(), scrollX,
                               scrollY, under.Bounds(), under);
         KoComposeMarks(lines, lines.Bounds(), KoMarks{}, shown, spectrogram.cache ? &under : nullptr);
         return shown;
     }
 };
 
-TEST_F(KoSpectrogramCommandsTest, ShowsTheSoundBeneathThePartialsAndKeepsItThroughEdits)
+TEST_F(KoSonogramCommandsTest, ShowsTheSoundBeneathThePartialsAndKeepsItThroughEdits)
 {
     KoDocument* document = AnalysedChord();
     ShowToTheUser(document);
@@ -89,7 +89,7 @@ TEST_F(KoSpectrogramCommandsTest, ShowsTheSoundBeneathThePartialsAndKeepsItThrou
     EXPECT_TRUE(MenuChecked(document, kCmdShowSpectrogram));
     EXPECT_TRUE(KoShowSpectrogramSetting());  // remembered
     ASSERT_TRUE(SpectrogramShown(document));
-    KoSpectrogramCache* cache = document->SpectrogramCache();
+    KoSonogramCache* cache = document->SpectrogramCache();
     const KoPixelBuffer shown = ViewPicture(document);
     // Beside the line: the map's colour, not white and not grey.
     const KoColour map = shown.Pixel(beside.x, beside.y);
@@ -117,7 +117,7 @@ TEST_F(KoSpectrogramCommandsTest, ShowsTheSoundBeneathThePartialsAndKeepsItThrou
     }));
 }
 
-TEST_F(KoSpectrogramCommandsTest, WithoutItsSoundNothingIsDrawnAndTheLogSaysWhyOnce)
+TEST_F(KoSonogramCommandsTest, WithoutItsSoundNothingIsDrawnAndTheLogSaysWhyOnce)
 {
     KoDocument* document = ShownDocument();
     KoDocument* located = DocumentWithPartials();
@@ -143,17 +143,17 @@ TEST_F(KoSpectrogramCommandsTest, WithoutItsSoundNothingIsDrawnAndTheLogSaysWhyO
     EXPECT_TRUE(MenuChecked(document, kCmdShowSpectrogram));
 }
 
-TEST_F(KoSpectrogramCommandsTest, SettingsAreAskedCheckedAndRemembered)
+TEST_F(KoSonogramCommandsTest, SettingsAreAskedCheckedAndRemembered)
 {
     KoDocument* document = AnalysedChord();
     ShowToTheUser(document);
     ASSERT_TRUE(Command(document, kCmdShowSpectrogram));
     ASSERT_TRUE(SpectrogramShown(document));
-    EXPECT_EQ(document->SpectrogramCache()->WindowLength(), KoSpectrogramSettings::kDefaultWindowLength);
+    EXPECT_EQ(document->SpectrogramCache()->WindowLength(), KoSonogramSettings::kDefaultWindowLength);
 
-    KoSpectrogramTexts shown;
+    KoSonogramTexts shown;
     wxTEST_DIALOG(Command(document, kCmdSpectrogramSettings),
-                  KoExpectDialog<KoSpectrogramDialog>(wxID_OK, [&](KoSpectrogramDialog* dialog) {
+                  KoExpectDialog<KoSonogramDialog>(wxID_OK, [&](KoSonogramDialog* dialog) {
                       shown = dialog->Texts();
                       dialog->mWindowLength->SetValue("1024");
                       dialog->mFloor->SetValue("-80");
@@ -162,7 +162,7 @@ TEST_F(KoSpectrogramCommandsTest, SettingsAreAskedCheckedAndRemembered)
     EXPECT_EQ(shown.windowLength, "2048");
     EXPECT_EQ(shown.floorDb, "-96.0");
     EXPECT_EQ(shown.ceilingDb, "-24.0");
-    EXPECT_EQ(KoSpectrogramSetting(), (KoSpectrogramSettings{1024, -80, -10}));
+    EXPECT_EQ(KoSonogramSetting(), (KoSonogramSettings{1024, -80, -10}));
     ASSERT_TRUE(SpectrogramShown(document));
     EXPECT_EQ(document->SpectrogramCache()->WindowLength(), 1024);
 
@@ -174,14 +174,14 @@ TEST_F(KoSpectrogramCommandsTest, SettingsAreAskedCheckedAndRemembered)
     } refused[] = {{"1023", "-80", "-10"}, {"32", "-80", "-10"}, {"1024", "-10", "-80"}, {"many", "-80", "-10"}};
     for (const auto& r : refused) {
         wxTEST_DIALOG(Command(document, kCmdSpectrogramSettings),
-                      KoExpectDialog<KoSpectrogramDialog>(wxID_OK,
-                                                          [&](KoSpectrogramDialog* dialog) {
+                      KoExpectDialog<KoSonogramDialog>(wxID_OK,
+                                                          [&](KoSonogramDialog* dialog) {
                                                               dialog->mWindowLength->SetValue(r.window);
                                                               dialog->mFloor->SetValue(r.floorDb);
                                                               dialog->mCeiling->SetValue(r.ceilingDb);
                                                           }),
                       KoExpectMessage(wxID_OK));
-        EXPECT_EQ(KoSpectrogramSetting(), (KoSpectrogramSettings{1024, -80, -10})) << r.window;
+        EXPECT_EQ(KoSonogramSetting(), (KoSonogramSettings{1024, -80, -10})) << r.window;
     }
 }
 

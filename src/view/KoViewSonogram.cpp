@@ -33,7 +33,7 @@ void KoView::DrawSpectrogram(const wxRect& box, int scrollX, int scrollY)
     // Read before drawing: a tile published meanwhile makes the next poll
     // draw again.
     mSpectrogramGeneration = shown.cache->Generation();
-    KoDrawSpectrogram(*shown.cache, KoSpectrogramPalette(shown.settings), mScale, scrollX, scrollY,
+    KoDrawSpectrogram(*shown.cache, KoSonogramPalette(shown.settings), mScale, scrollX, scrollY,
                       {box.x, box.y, box.x + box.width, box.y + box.height}, mUnderlay);
     mShownUnderlay = &mUnderlay;
     if (shown.cache->Busy() && !mSpectrogramPoll.IsRunning())

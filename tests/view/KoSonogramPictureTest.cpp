@@ -5,7 +5,7 @@
 #include "KoTestFiles.h"
 
 #include "view/KoMarks.h"
-#include "view/KoSpectrogramPicture.h"
+#include "view/KoSonogramPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ struct Zoom {
 
 // Draws the window of kWidth x kHeight pixels whose centre shows (seconds,
 // hz), once the cache has computed it; returns the scroll offset used.
-void DrawAround(KoSpectrogramCache& cache, const KoViewScale& scale, float seconds, float hz, KoPixelBuffer& out,
+void DrawAround(KoSonogramCache& cache, const KoViewScale& scale, float seconds, float hz, KoPixelBuffer& out,
                 int& scrollX, int& scrollY)
 {
     scrollX = scale.VirtualXOfTime(seconds) - kWidth / 2;
@@ -59,13 +59,13 @@ void DrawAround(KoSpectrogramCache& cache, const KoViewScale& scale, float secon
     cache.Request(KoViewColumnGrid(scale), scrollX, scrollX + kWidth, 0);
     ASSERT_TRUE(cache.WaitUntilIdle(60s));
     out.Resize(kWidth, kHeight);
-    KoDrawSpectrogram(cache, KoSpectrogramPalette(KoSpectrogramSettings{}), scale, scrollX, scrollY, out.Bounds(),
+    KoDrawSpectrogram(cache, KoSonogramPalette(KoSonogramSettings{}), scale, scrollX, scrollY, out.Bounds(),
                       out);
 }
 
 const Zoom kZooms[] = {{50, 0.1f}, {200, 0.25f}, {2000, 1.0f}};
 
-TEST(KoSpectrogramPicture, TheMappingTable)
+TEST(KoSonogramPicture, TheMappingTable)
 {
     KoTempDir temp;
     // 32 kHz: 1 kHz is bin 64 of the default window exactly. The click is a
@@ -74,8 +74,8 @@ TEST(KoSpectrogramPicture, TheMappingTable)
     const std::string click = temp.File("click.wav");
     ASSERT_TRUE(KoMakeSound(sine, "3 sine 1000 vol 0.5", 32000));
     ASSERT_TRUE(KoMakeSound(click, "0.0005 square 1000 pad 1.49975 1.5", 32000));
-    KoSpectrogramCache sineCache(sine, 0, 3, KoSpectrogramSettings::kDefaultWindowLength);
-    KoSpectrogramCache clickCache(click, 0, 3, KoSpectrogramSettings::kDefaultWindowLength);
+    KoSonogramCache sineCache(sine, 0, 3, KoSonogramSettings::kDefaultWindowLength);
+    KoSonogramCache clickCache(click, 0, 3, KoSonogramSettings::kDefaultWindowLength);
     for (const Zoom& zoom : kZooms) {
         KoViewScale scale;
         scale.SetExtent(3);
@@ -96,9 +96,9 @@ TEST(KoSpectrogramPicture, TheMappingTable)
     }
 }
 
-TEST(KoSpectrogramPicture, ThePaletteIsLightAndNeverGrey)
+TEST(KoSonogramPicture, ThePaletteIsLightAndNeverGrey)
 {
-    const KoSpectrogramPalette palette(KoSpectrogramSettings{});
+    const KoSonogramPalette palette(KoSonogramSettings{});
     EXPECT_EQ(palette[0], kKoWhite);
     EXPECT_EQ(palette[KoLevelCode(-120)], kKoWhite);
     int previous = -1;
@@ -116,9 +116,9 @@ TEST(KoSpectrogramPicture, ThePaletteIsLightAndNeverGrey)
 // The partials over the spectrogram: white shows the underlay, a black line
 // stays black, a grey line stays darker than anything beneath it, a red
 // selection stays red.
-TEST(KoSpectrogramPicture, PartialsStayReadableOverIt)
+TEST(KoSonogramPicture, PartialsStayReadableOverIt)
 {
-    const KoSpectrogramPalette palette(KoSpectrogramSettings{});
+    const KoSonogramPalette palette(KoSonogramSettings{});
     const KoColour loudest = palette[KoLevelCode(0)];
     const struct {
         KoColour line;
