@@ -1,5 +1,6 @@
 # Checks that the libraries of src/ form layers: no module links, directly or
-# through others, back to itself, and no source file includes a header of a
+# through others, back to itself, no folder reaches back to itself through
+# the modules of other folders, and no source file includes a header of a
 # module it does not link. A header belongs to the module that compiles the
 # .cpp of the same name; a header without one belongs to the lowest module of
 # its folder (the one the folder's other modules link).
@@ -94,6 +95,28 @@ foreach(module ${modules})
                 list(APPEND failures "${module}: ${name} includes ${header} of ${owner}, which it does not link")
             endif()
         endforeach()
+    endforeach()
+endforeach()
+
+# Folders: a folder depends on the folders of every module its modules link.
+# Two folders that reach each other would read as one layer split in two.
+set(folders "")
+foreach(module ${modules})
+    get_filename_component(folder "${dir_${module}}" NAME)
+    list(APPEND folders ${folder})
+    foreach(dep ${closure_${module}})
+        get_filename_component(depFolder "${dir_${dep}}" NAME)
+        if(NOT depFolder STREQUAL folder)
+            list(APPEND folderDeps_${folder} ${depFolder})
+        endif()
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+foreach(folder ${folders})
+    foreach(dep ${folderDeps_${folder}})
+        if(folder IN_LIST folderDeps_${dep})
+            list(APPEND failures "folders ${folder} and ${dep} depend on each other")
+        endif()
     endforeach()
 endforeach()
 

@@ -1,9 +1,9 @@
 #include "app/KoAnalyzeDialog.h"
 
 #include "analysis/KoSoundFile.h"
-#include "app/KoCommandIds.h"
-#include "app/KoFileChooser.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoFileChooser.h"
+#include "appkit/KoUtils.h"
 #include "base/KoErrorBox.h"
 #include "base/KoPath.h"
 #include "document/KoCommandRules.h"

@@ -1,26 +1,26 @@
 #include "app/KoApp.h"
 
 #include "app/KoAnalyzeDialog.h"
-#include "app/KoAppLogic.h"
-#include "app/KoCommandIds.h"
+#include "appkit/KoAppLogic.h"
+#include "appkit/KoCommandIds.h"
 #include "app/KoConsole.h"
-#include "app/KoFileChooser.h"
+#include "appkit/KoFileChooser.h"
 #include "app/KoHelp.h"
-#include "app/KoMenus.h"
-#include "app/KoOperationGate.h"
-#include "app/KoProgressDialog.h"
-#include "app/KoRecentFiles.h"
-#include "app/KoShellHooks.h"
+#include "appkit/KoMenus.h"
+#include "appkit/KoOperationGate.h"
+#include "appkit/KoProgressDialog.h"
+#include "appkit/KoRecentFiles.h"
+#include "appkit/KoShellHooks.h"
 #include "app/KoShortcutsWindow.h"
-#include "app/KoTransportWindow.h"
-#include "app/KoUtils.h"
+#include "appkit/KoTransportWindow.h"
+#include "appkit/KoUtils.h"
 #include "base/KoErrorBox.h"
 #include "base/KoLog.h"
 #include "document/KoDocument.h"
-#include "document/KoInfoWindow.h"
+#include "app/KoInfoWindow.h"
 #include "view/KoFileDrop.h"
-#include "view/KoFloatingFrames.h"
-#include "view/KoStatusWindow.h"
+#include "floating/KoFloatingFrames.h"
+#include "floating/KoStatusWindow.h"
 
 #include <wx/config.h>
 #include <wx/dialog.h>
@@ -120,6 +120,8 @@ bool KoApp::OnInit()
         wxConfigBase::Set(wxConfigBase::Create());
     KoShellHooks::documentsChanged = &KoApp::UpdateNoDocumentFrame;
     KoShellHooks::closeSharedWindows = &KoApp::CloseExtras;
+    KoShellHooks::activeDocumentChanged = &KoInfoWindow::Refresh;
+    KoShellHooks::documentGoing = &KoInfoWindow::Forget;
     KoFloatingWindows::SetStatusTextRoute([](const std::string& text) { SetCurrentStatusText(KoWx(text)); });
     KoConnectStatusWindow();
     KoFileDropTarget::SetOpenRoute([](const wxString& path) { KoGetApp().DoOpen(path); });
@@ -198,8 +200,8 @@ void KoApp::Guard(wxEvent& event, const std::function<void()>& call) const
         call();
         // Command states change only here, after menu commands, accelerators
         // and tools (never from idle time).
-        if (event.GetEventType() == wxEVT_MENU && KoDocument::sCurrentDocument)
-            KoDocument::sCurrentDocument->DoEnableDisableUI();
+        if (event.GetEventType() == wxEVT_MENU && KoDocument::Current())
+            KoDocument::Current()->DoEnableDisableUI();
     } catch (...) {
         KoReportCurrentException();
     }
@@ -247,7 +249,7 @@ void KoApp::CloseExtras()
 void KoApp::UpdateNoDocumentFrame()
 {
     if (gMacToplevel)
-        gMacToplevel->Show(KoDocument::sWindowList.empty());
+        gMacToplevel->Show(KoDocument::Windows().empty());
 }
 
 void KoApp::OpenStartupArguments(const std::vector<wxString>& files)
@@ -408,8 +410,8 @@ bool KoApp::DoAnalyzeDialog(const wxString* path)
 void KoApp::OnKeyDown(wxKeyEvent& event)
 {
     // Keys typed into a progress dialog belong to it alone.
-    if (KoDocument::sCurrentDocument && !KoOperationRunning())
-        KoDocument::sCurrentDocument->OnKeyDown(event);
+    if (KoDocument::Current() && !KoOperationRunning())
+        KoDocument::Current()->OnKeyDown(event);
     else
         event.Skip();
 }
@@ -418,8 +420,8 @@ void KoApp::SetCurrentStatusText(const wxString& text)
 {
     // A click in a floating window takes the focus from the document; the
     // text still belongs to the document the user works in.
-    if (!KoDocument::sAllDocuments.empty())
-        KoDocument::sAllDocuments.back()->SetStatusText(text, 0);
+    if (!KoDocument::ByActivation().empty())
+        KoDocument::ByActivation().back()->SetStatusText(text, 0);
 }
 
 void KoApp::OnShowToolWindow(wxCommandEvent&)
@@ -458,7 +460,7 @@ void KoApp::KeepTransportBesideStatus()
 
 void KoApp::OnShowInfoWindow(wxCommandEvent&)
 {
-    KoInfoWindow::ShowFor(KoDocument::sCurrentDocument);
+    KoInfoWindow::ShowFor(KoDocument::Current());
 }
 
 void KoApp::OnShowConsole(wxCommandEvent&)

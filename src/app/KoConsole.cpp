@@ -1,7 +1,7 @@
 #include "app/KoConsole.h"
 
 #include "app/KoApp.h"
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "view/KoFileDrop.h"
 
 #include <wx/dc.h>

@@ -1,7 +1,7 @@
 #include "app/KoShortcutsWindow.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoMenus.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoMenus.h"
 #include "view/KoFileDrop.h"
 #include "view/KoToolModel.h"
 

@@ -1,6 +1,6 @@
 #include "document/KoAmplitudeRangeDialog.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "document/KoCommandRules.h"
 #include "document/KoDialogButtons.h"
 

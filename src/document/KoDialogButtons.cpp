@@ -1,6 +1,6 @@
 #include "document/KoDialogButtons.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>

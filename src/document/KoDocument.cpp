@@ -1,56 +1,29 @@
 #include "document/KoDocument.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoMenus.h"
-#include "app/KoRecentFiles.h"
-#include "app/KoShellHooks.h"
-#include "app/KoTransportWindow.h"
-#include "app/KoUtils.h"
-#include "base/KoLog.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoMenus.h"
+#include "appkit/KoRecentFiles.h"
+#include "appkit/KoShellHooks.h"
+#include "appkit/KoUtils.h"
+#include "document/KoAmplitudeRangeDialog.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoDocumentLogic.h"
 #include "document/KoIcons.h"
-#include "document/KoInfoWindow.h"
 #include "document/KoPlayback.h"
-#include "document/KoAmplitudeRangeDialog.h"
-#include "document/KoViewRangeDialog.h"
 #include "document/RSashLayoutWindow.h"
+#include "floating/KoStatusWindow.h"
 #include "harmonics/KoF0Worker.h"
 #include "view/KoFileDrop.h"
-#include "view/KoFloatingFrames.h"
 #include "view/KoFloatingWindows.h"
-#include "view/KoStatusWindow.h"
 #include "view/KoScroller.h"
-#include "view/KoToolModel.h"
 #include "view/KoView.h"
 
-#include <wx/app.h>
 #include <wx/bmpbuttn.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
-
-#include <algorithm>
-#include <iterator>
-#include <optional>
-
-KoDocument* KoDocument::sCurrentDocument = nullptr;
-KoDocumentArray KoDocument::sWindowList;
-KoDocumentArray KoDocument::sAllDocuments;
-int KoDocument::untitledCount = 0;
-int KoDocument::kScrollControlSize = 16;
-int KoDocument::kScrollOverlap = 1;
-
-int KoDocumentArray::Index(const KoDocument* document) const
-{
-    for (size_t i = 0; i < size(); ++i) {
-        if ((*this)[i] == document)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
 
 wxBEGIN_EVENT_TABLE(KoDocument, wxFrame)
     // Window, view and tools.
@@ -253,7 +226,7 @@ KoDocument::~KoDocument()
     WindowListRemove(this);
     if (sCurrentDocument == this)
         sCurrentDocument = nullptr;
-    KoInfoWindow::Forget(this, sCurrentDocument);
+    KoShellHooks::DocumentGoing(this, sCurrentDocument);
     if (KoUndoManager::Current() == mUndoManager.get())
         KoUndoManager::SetCurrentManager(nullptr);
 }
@@ -357,76 +330,6 @@ bool KoDocument::Destroy()
     return wxFrame::Destroy();
 }
 
-int KoDocument::WindowListAdd(KoDocument* document)
-{
-    const int active = sAllDocuments.Index(document);
-    if (active >= 0)
-        return active;
-    sAllDocuments.Add(document);
-    sWindowList.Add(document);
-    KoShellHooks::DocumentsChanged();
-    return static_cast<int>(sWindowList.size()) - 1;
-}
-
-int KoDocument::WindowListRemove(KoDocument* document)
-{
-    const int active = sAllDocuments.Index(document);
-    if (active < 0)
-        return -1;
-    sAllDocuments.RemoveAt(active);
-    const int position = sWindowList.Index(document);
-    if (position >= 0)
-        sWindowList.RemoveAt(position);
-    KoShellHooks::DocumentsChanged();
-    return position;
-}
-
-void KoDocument::UpdateWindowMenu()
-{
-    if (!mWindowMenu)
-        return;
-    const int trailing = kWindowMenuTrailingCount;
-    const int entries = static_cast<int>(mWindowMenu->GetMenuItemCount());
-    for (size_t i = 0; i < sWindowList.size(); ++i) {
-        KoDocument* document = sWindowList[i];
-        const int position = static_cast<int>(i);
-        const wxString text = KoMenuText(document->GetTitle());
-        wxMenuItem* item = nullptr;
-        if (position < entries - trailing) {
-            item = mWindowMenu->FindItemByPosition(i);
-            if (!item) {
-                KoLog("ERROR menu item not found!");
-                continue;
-            }
-            item->SetItemLabel(text);
-        } else {
-            item = mWindowMenu->InsertCheckItem(i, kCmdWindowFirst + position, text, wxEmptyString);
-        }
-        item->Check(document == this);
-    }
-    while (mWindowMenu->GetMenuItemCount() > sWindowList.size() + static_cast<size_t>(trailing))
-        mWindowMenu->Destroy(mWindowMenu->FindItemByPosition(sWindowList.size()));
-}
-
-void KoDocument::OnWindowMenu(wxCommandEvent& event)
-{
-    const int position = event.GetId() - kCmdWindowFirst;
-    if (position >= 0 && position < static_cast<int>(sWindowList.size()))
-        sWindowList[position]->Raise();
-}
-
-void KoDocument::SetTitle(const wxString& title)
-{
-    mTitle = title;
-    const int position = sWindowList.Index(this);
-    if (position >= 0 && mWindowMenu
-        && position < static_cast<int>(mWindowMenu->GetMenuItemCount()) - kWindowMenuTrailingCount) {
-        if (wxMenuItem* item = mWindowMenu->FindItemByPosition(position))
-            item->SetItemLabel(KoMenuText(title));
-    }
-    ShowTitle();
-}
-
 void KoDocument::SetDirty(bool dirty)
 {
     mDirty = dirty;
@@ -484,148 +387,13 @@ Ko_ParSet* KoDocument::CheckSelectionAll(bool& all, bool)
     return all ? mPartials.get() : nullptr;
 }
 
-void KoDocument::OnActivate(wxActivateEvent& event)
+wxBitmapButton* KoDocument::ZoomButton(int command) const
 {
-    DoActivate(event.GetActive());
-    event.Skip();
-}
-
-void KoDocument::DoActivate(bool active)
-{
-    if (!active) {
-        sCurrentDocument = nullptr;
-        KoUndoManager::SetCurrentManager(nullptr);
-        return;
-    }
-    wxTheApp->SetTopWindow(this);
-    sCurrentDocument = this;
-    const int position = sAllDocuments.Index(this);
-    if (position >= 0 && position != static_cast<int>(sAllDocuments.size()) - 1) {
-        sAllDocuments.RemoveAt(position);
-        sAllDocuments.Add(this);
-    }
-    UpdateWindowMenu();
-    KoUndoManager::SetCurrentManager(mUndoManager.get());
-    // Another program may have taken the clipboard meanwhile.
-    KoClipboardOffer::Refresh();
-    KoKeepFloatingAbove(this);
-    KoToolModel::SetToolStatusText();
-    DoEnableDisableUI();
-}
-
-void KoDocument::OnZoom(wxCommandEvent& event)
-{
-    struct Zoom {
-        int id;
-        float time;       // factor on the time scale
-        float frequency;  // factor on the frequency scale
-    };
-    static const Zoom kZooms[] = {
-        {kCmdZoomInTime, 1.25f, 1.0f},      {kCmdZoomOutTime, 0.8f, 1.0f},
-        {kCmdZoomInFrequency, 1.0f, 1.25f}, {kCmdZoomOutFrequency, 1.0f, 0.8f},
-        {kCmdZoomIn, 1.25f, 1.25f},         {kCmdZoomOut, 0.8f, 0.8f},
-    };
-    if (event.GetId() == kCmdZoomReset) {
-        mScroller->ZoomReset();
-        return;
-    }
-    for (const Zoom& zoom : kZooms) {
-        if (zoom.id == event.GetId())
-            mScroller->ZoomXY(zoom.time, zoom.frequency);
+    switch (command) {
+    case kCmdZoomInTime: return mZoomInTimeButton;
+    case kCmdZoomOutTime: return mZoomOutTimeButton;
+    case kCmdZoomInFrequency: return mZoomInFreqButton;
+    case kCmdZoomOutFrequency: return mZoomOutFreqButton;
+    default: return nullptr;
     }
 }
-
-void KoDocument::OnSetViewRange(wxCommandEvent&)
-{
-    float startTime = 0, endTime = 0, lowFreq = 0, highFreq = 0;
-    mScroller->GetVisibleRange(&startTime, &endTime, &lowFreq, &highFreq);
-    // A view taller than the canvas reaches below 0 Hz.
-    const KoViewRange shown{startTime, endTime, std::max(lowFreq, 0.0f), highFreq};
-    std::optional<KoViewRange> asked;
-    {
-        KoViewRangeDialog dialog(this, KoViewRangeTextsOf(shown));
-        if (dialog.ShowModal() == kButtonOK)
-            asked = KoAcceptViewRange(dialog.Texts());
-    }
-    if (asked)
-        mScroller->ShowRange(float(asked->startTime), float(asked->endTime), float(asked->lowFrequency),
-                             float(asked->highFrequency));
-    SetFocus();
-}
-
-void KoDocument::OnSetAmplitudeRange(wxCommandEvent&)
-{
-    KoAmplitudeRangeTexts texts = KoAmplitudeRangeTextsOf(mView->Scale().mAmplitudeRange);
-    {
-        KoAmplitudeRangeDialog dialog(this, texts);
-        if (dialog.ShowModal() != kButtonOK)
-            return;
-        texts = dialog.Texts();
-    }
-    const std::optional<KoAmplitudeRange> range = KoAcceptAmplitudeRange(texts);
-    if (!range) {
-        ShowMessageDialog("The floor (or none) must lie below the ceiling, both numbers of dB.", wxEmptyString,
-                          wxOK | wxICON_INFORMATION, this);
-    } else {
-        // Every view draws with the setting.
-        KoSetAmplitudeRangeSetting(*range);
-        for (KoDocument* document : sWindowList)
-            document->mView->SetAmplitudeRange(*range);
-    }
-    SetFocus();
-}
-
-void KoDocument::OnScroll(wxScrollEvent& event)
-{
-    mScroller->OnScroll(event);
-}
-
-void KoDocument::OnScrollStep(wxCommandEvent& event)
-{
-    struct Step {
-        wxEventType type;
-        int orientation;
-    };
-    // Identifiers 42 to 49: right, left, up, down by a line; left, right,
-    // up, down by a page.
-    static const Step kSteps[] = {
-        {wxEVT_SCROLL_LINEDOWN, wxHORIZONTAL}, {wxEVT_SCROLL_LINEUP, wxHORIZONTAL},
-        {wxEVT_SCROLL_LINEUP, wxVERTICAL},     {wxEVT_SCROLL_LINEDOWN, wxVERTICAL},
-        {wxEVT_SCROLL_PAGEUP, wxHORIZONTAL},   {wxEVT_SCROLL_PAGEDOWN, wxHORIZONTAL},
-        {wxEVT_SCROLL_PAGEUP, wxVERTICAL},     {wxEVT_SCROLL_PAGEDOWN, wxVERTICAL},
-    };
-    const int index = event.GetId() - kCmdScrollRight;
-    if (index < 0 || index >= static_cast<int>(std::size(kSteps)))
-        return;
-    const Step& step = kSteps[index];
-    wxScrollEvent scroll(step.type, step.orientation == wxHORIZONTAL ? kHorizontalScrollBarId : kVerticalScrollBarId,
-                         0, step.orientation);
-    mScroller->OnScroll(scroll);
-}
-
-void KoDocument::OnScrollHomeEnd(wxCommandEvent& event)
-{
-    const wxSize canvas = mView->GetVirtualSize();
-    const wxSize client = mView->GetClientSize();
-    const int x = event.GetId() == kCmdScrollEnd ? canvas.x - client.x : 0;
-    mScroller->SetScroll(x, canvas.y - client.y, true);
-}
-
-void KoDocument::OnToolSelected(wxCommandEvent& event)
-{
-    KoToolModel::DoSetTool(event.GetId(), true);
-    mView->AdjustCursor();
-}
-
-void KoDocument::DoEnableDisableUI()
-{
-    if (sCurrentDocument == this)
-        KoInfoWindow::Refresh(this);
-    UpdateWindowUI(wxUPDATE_UI_NONE);
-    // The floating windows show state the last action may have changed (an
-    // Alt-scrub sets the engine's pitch behind the transport's back).
-    KoTransportWindow::ShowEngineSettingsEverywhere();
-    if (KoFloatingWindows::sStatusWindow)
-        KoFloatingWindows::sStatusWindow->Refresh();
-}
-

@@ -173,51 +173,38 @@ public:
         document.DoSynthRT(selectionOnly, fromMarker);
     }
 
-    // Members (see the file commands and the analysis for their use).
-    std::unique_ptr<Ko_ParSet> mPartials;  // never null after construction
-    std::unique_ptr<KoUndoManager> mUndoManager;
-    float mMarkerTime = 0;  // seconds; insertion and playback marker
-    KoScroller* mScroller = nullptr;
-    KoView* mView = nullptr;
-    RScrollBar* mHScrollBar = nullptr;  // window 0, time
-    RScrollBar* mVScrollBar = nullptr;  // window 1, frequency
-    wxBitmapButton* mZoomInFreqButton = nullptr;   // 33
-    wxBitmapButton* mZoomOutFreqButton = nullptr;  // 34
-    wxBitmapButton* mZoomInTimeButton = nullptr;   // 31
-    wxBitmapButton* mZoomOutTimeButton = nullptr;  // 32
-    wxMenu* mWindowMenu = nullptr;  // owned by the menu bar
-    RSashLayoutWindow* mSashWindow = nullptr;
-    wxWindow* mPanel = nullptr;
+    // The documents: the current one (null while none is active), in
+    // creation order (the Window menu) and in activation order (active last).
+    static KoDocument* Current() { return sCurrentDocument; }
+    static const KoDocumentArray& Windows() { return sWindowList; }
+    static const KoDocumentArray& ByActivation() { return sAllDocuments; }
+    // The number of the last "untitled" title given.
+    static int UntitledCount() { return untitledCount; }
+    // Pixel metrics of the scroll bars and zoom buttons.
+    static int ScrollControlSize() { return kScrollControlSize; }
+    static int ScrollOverlap() { return kScrollOverlap; }
+
+    // The display area's windows.
+    KoView* View() const { return mView; }
+    KoScroller* Scroller() const { return mScroller; }
+    RScrollBar* TimeScrollBar() const { return mHScrollBar; }
+    RScrollBar* FrequencyScrollBar() const { return mVScrollBar; }
+    // The zoom button of kCmdZoomInTime, kCmdZoomOutTime, kCmdZoomInFrequency
+    // or kCmdZoomOutFrequency; null for another command.
+    wxBitmapButton* ZoomButton(int command) const;
+    RSashLayoutWindow* SashWindow() const { return mSashWindow; }
+    wxWindow* Panel() const { return mPanel; }
+    wxMenu* WindowMenu() const { return mWindowMenu; }
+
+    // The files and figures of the document, which the file commands, the
+    // analysis and Get Info read and set.
     wxString mSavePath;    // the document's own SDIF file
     wxString mImportPath;  // the file Import reads again
     wxString mExportPath;  // the file Export writes
-    KoExportFormat mExportFormat = KoExportFormat::kTextFrame;  // the format mExportPath was written in
     wxString mSourcePath;  // the sound the partials were analysed from
     wxString mSynthOutputPath;
     double mAnalysisRate = 44100.0;  // Hz; "analysis-srate" in the document file
     KoNameValueTable mNameValues;    // the table of the file the partials came from
-    // The fundamental frequency track: the newest one estimated (null before
-    // the first and for a new set), made from the partials of generation
-    // mF0TrackGeneration; mF0Generation counts the changes of the partials.
-    std::unique_ptr<KoF0Track> mF0Track;
-    uint64_t mF0Generation = 0;
-    uint64_t mF0TrackGeneration = 0;
-    std::unique_ptr<KoF0Worker> mF0Worker;  // joined before the partials go
-    bool mShowFundamental = false;
-    bool mDirty = false;
-    // The spectrogram of the source sound (KoDocumentSonogram.cpp): made
-    // when first shown, kept while shown, whatever the edits of the partials.
-    std::unique_ptr<KoSonogramCache> mSpectrogram;
-    std::string mSpectrogramProblem;  // why none is shown, as last logged
-
-    static KoDocument* sCurrentDocument;
-    static KoDocumentArray sWindowList;    // creation order
-    static KoDocumentArray sAllDocuments;  // activation order, active last
-    static int untitledCount;
-
-    // Pixel metrics of the scroll bars and zoom buttons.
-    static int kScrollControlSize;
-    static int kScrollOverlap;
 
     // Lays the display area out for the frame's client size.
     void DoLayout();
@@ -429,6 +416,42 @@ private:
     // After a change of the partials: the view follows the time range
     // (timeChanged) and repaints; the document is dirty.
     void PartialsEdited(bool timeChanged);
+
+    std::unique_ptr<Ko_ParSet> mPartials;  // never null after construction
+    std::unique_ptr<KoUndoManager> mUndoManager;
+    float mMarkerTime = 0;  // seconds; insertion and playback marker
+    KoScroller* mScroller = nullptr;
+    KoView* mView = nullptr;
+    RScrollBar* mHScrollBar = nullptr;  // window 0, time
+    RScrollBar* mVScrollBar = nullptr;  // window 1, frequency
+    wxBitmapButton* mZoomInFreqButton = nullptr;   // 33
+    wxBitmapButton* mZoomOutFreqButton = nullptr;  // 34
+    wxBitmapButton* mZoomInTimeButton = nullptr;   // 31
+    wxBitmapButton* mZoomOutTimeButton = nullptr;  // 32
+    wxMenu* mWindowMenu = nullptr;  // owned by the menu bar
+    RSashLayoutWindow* mSashWindow = nullptr;
+    wxWindow* mPanel = nullptr;
+    KoExportFormat mExportFormat = KoExportFormat::kTextFrame;  // the format mExportPath was written in
+    // The fundamental frequency track: the newest one estimated (null before
+    // the first and for a new set), made from the partials of generation
+    // mF0TrackGeneration; mF0Generation counts the changes of the partials.
+    std::unique_ptr<KoF0Track> mF0Track;
+    uint64_t mF0Generation = 0;
+    uint64_t mF0TrackGeneration = 0;
+    std::unique_ptr<KoF0Worker> mF0Worker;  // joined before the partials go
+    bool mShowFundamental = false;
+    bool mDirty = false;
+    // The spectrogram of the source sound (KoDocumentSonogram.cpp): made
+    // when first shown, kept while shown, whatever the edits of the partials.
+    std::unique_ptr<KoSonogramCache> mSpectrogram;
+    std::string mSpectrogramProblem;  // why none is shown, as last logged
+
+    static KoDocument* sCurrentDocument;
+    static KoDocumentArray sWindowList;    // creation order
+    static KoDocumentArray sAllDocuments;  // activation order, active last
+    static int untitledCount;
+    static int kScrollControlSize;
+    static int kScrollOverlap;
 
     wxString mTitle;
 

@@ -6,8 +6,8 @@
 #include "document/KoDocument.h"
 
 #include "analysis/KoAnalysisDriver.h"
-#include "app/KoPrefsWindow.h"
-#include "app/KoUtils.h"
+#include "appkit/KoPrefsWindow.h"
+#include "appkit/KoUtils.h"
 #include "document/KoDocumentLogic.h"
 #include "formats/KoSourceSound.h"
 

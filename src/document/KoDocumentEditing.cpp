@@ -10,9 +10,9 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoAmountDialog.h"
-#include "app/KoCommandIds.h"
-#include "app/KoUtils.h"
+#include "appkit/KoAmountDialog.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoEditRules.h"

@@ -3,8 +3,8 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoUtils.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoCommandRules.h"
 #include "document/KoEditRules.h"

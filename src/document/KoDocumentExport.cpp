@@ -4,10 +4,10 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoAmountDialog.h"
-#include "app/KoAppLogic.h"
-#include "app/KoCommandIds.h"
-#include "app/KoUtils.h"
+#include "appkit/KoAmountDialog.h"
+#include "appkit/KoAppLogic.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoDocumentLogic.h"
 #include "document/KoExportSettings.h"

@@ -4,7 +4,7 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "base/KoErrorBox.h"
 #include "base/KoPath.h"
 #include "formats/KoImport.h"

@@ -3,8 +3,8 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoUtils.h"
 #include "document/KoGenerateDialog.h"
 #include "model/KoGenerate.h"
 

@@ -6,7 +6,7 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 #include "document/KoCommandRules.h"
 #include "document/KoSelectionDialogs.h"
 #include "harmonics/KoF0Worker.h"

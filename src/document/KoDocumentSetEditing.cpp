@@ -7,7 +7,7 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoCommandRules.h"
 #include "model/KoParSetCommands.h"

@@ -4,8 +4,8 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoUtils.h"
 #include "base/KoLog.h"
 #include "document/KoSonogramDialog.h"
 #include "formats/KoSourceSound.h"

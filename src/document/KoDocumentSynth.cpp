@@ -6,10 +6,10 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoProgressDialog.h"
-#include "app/KoTransportWindow.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoProgressDialog.h"
+#include "appkit/KoTransportWindow.h"
+#include "appkit/KoUtils.h"
 #include "base/KoErrorBox.h"
 #include "base/KoLog.h"
 #include "base/KoPath.h"

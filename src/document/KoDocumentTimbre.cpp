@@ -4,9 +4,9 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoFileChooser.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoFileChooser.h"
+#include "appkit/KoUtils.h"
 #include "base/KoErrorBox.h"
 #include "document/KoCommandRules.h"
 #include "document/KoLastLogLine.h"

@@ -4,7 +4,7 @@
 
 #include "document/KoDocument.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 #include "document/KoWarpDialogs.h"
 #include "model/KoEditLimits.h"
 #include "model/KoParSetEdit.h"

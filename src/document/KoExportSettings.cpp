@@ -1,6 +1,6 @@
 #include "document/KoExportSettings.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 
 #include <wx/config.h>
 

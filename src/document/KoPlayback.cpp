@@ -1,6 +1,6 @@
 #include "document/KoPlayback.h"
 
-#include "app/KoPrefsWindow.h"
+#include "appkit/KoPrefsWindow.h"
 #include "synth/SynthModel.h"
 #include "view/KoPlaybackCursor.h"
 

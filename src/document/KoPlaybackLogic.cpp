@@ -1,6 +1,6 @@
 #include "document/KoPlaybackLogic.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 #include "base/KoPath.h"
 #include "document/KoDocumentLogic.h"
 

@@ -1,6 +1,6 @@
 #include "document/KoSelectionDialogs.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "document/KoDialogButtons.h"
 
 #include <wx/checkbox.h>

@@ -1,6 +1,6 @@
 #include "document/KoSonogramDialog.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "document/KoCommandRules.h"
 #include "document/KoDialogButtons.h"
 

@@ -1,7 +1,7 @@
 #include "document/KoSoundOutputChooser.h"
 
-#include "app/KoFileChooser.h"
-#include "app/KoUtils.h"
+#include "appkit/KoFileChooser.h"
+#include "appkit/KoUtils.h"
 #include "synth/KoSoundFileOut.h"
 
 std::string KoChooseSoundOutput(wxWindow* parent, const KoSynthOutputProposal& proposal, const char* message)

@@ -1,7 +1,7 @@
 #include "document/KoTimbreDialogs.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoUtils.h"
 #include "document/KoDialogButtons.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "document/KoViewRangeDialog.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "document/KoDialogButtons.h"
 
 #include <wx/sizer.h>

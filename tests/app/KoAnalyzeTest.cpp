@@ -6,7 +6,7 @@
 #include "KoAppFixture.h"
 
 #include "app/KoAnalyzeDialog.h"
-#include "app/KoProgressDialog.h"
+#include "appkit/KoProgressDialog.h"
 #include "base/KoProgress.h"
 
 #include <wx/button.h>

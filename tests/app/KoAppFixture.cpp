@@ -3,7 +3,7 @@
 #include "app/KoAnalyzeDialog.h"
 
 #include "app/KoConsole.h"
-#include "app/KoProgressDialog.h"
+#include "appkit/KoProgressDialog.h"
 #include "base/KoClock.h"
 #include "base/KoProgress.h"
 
@@ -88,16 +88,16 @@ bool KoAppTest::Command(wxWindow* window, int id)
 
 KoDocument* KoAppTest::NewDocument()
 {
-    const size_t before = KoDocument::sWindowList.size();
+    const size_t before = KoDocument::Windows().size();
     wxCommandEvent unused;
     App().OnNew(unused);
-    EXPECT_EQ(KoDocument::sWindowList.size(), before + 1);
-    return KoDocument::sWindowList.back();
+    EXPECT_EQ(KoDocument::Windows().size(), before + 1);
+    return KoDocument::Windows().back();
 }
 
 std::vector<KoDocument*> KoAppTest::Documents()
 {
-    return {KoDocument::sWindowList.begin(), KoDocument::sWindowList.end()};
+    return {KoDocument::Windows().begin(), KoDocument::Windows().end()};
 }
 
 void KoAppTest::CloseAllDocuments()
@@ -128,14 +128,14 @@ void KoAppTest::ShowToTheUser(KoDocument* document)
 {
     document->SetSize(100, 100, 900, 600);
     document->Raise();
-    EXPECT_TRUE(KoYieldUntil([&] { return document->mView->IsShownOnScreen(); }));
+    EXPECT_TRUE(KoYieldUntil([&] { return document->View()->IsShownOnScreen(); }));
     KoYieldFor(std::chrono::milliseconds(100));
     wxUIActionSimulator user;
-    user.MouseMove(document->mScroller->GetScreenRect().GetPosition() + wxPoint(80, 80));
+    user.MouseMove(document->Scroller()->GetScreenRect().GetPosition() + wxPoint(80, 80));
     KoYieldFor(std::chrono::milliseconds(100));
-    document->mView->SetFocus();
+    document->View()->SetFocus();
     document->DoActivate(true);
-    KoYieldUntil([&] { return KoDocument::sCurrentDocument == document && document->mView->HasFocus(); },
+    KoYieldUntil([&] { return KoDocument::Current() == document && document->View()->HasFocus(); },
                  std::chrono::seconds(2));
 }
 

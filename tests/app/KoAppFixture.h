@@ -4,10 +4,10 @@
 #include "KoTestCapture.h"
 #include "KoTestFiles.h"
 
-#include "app/KoAmountDialog.h"
+#include "appkit/KoAmountDialog.h"
 #include "app/KoApp.h"
-#include "app/KoCommandIds.h"
-#include "app/KoFileChooser.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoFileChooser.h"
 #include "base/KoProgress.h"
 #include "document/KoDocument.h"
 

@@ -49,7 +49,7 @@ TEST_F(KoClipboardTest, APasteIsACopyThatOutlivesItsSource)
 
     // Pasted at the marker: the earliest start lands on 1.5 s and the
     // copies become the selection.
-    target->mMarkerTime = 1.5f;
+    target->SetMarkerTime(1.5f);
     ASSERT_TRUE(Command(target, kCmdPaste));
     Ko_ParSet& pasted = *target->Partials();
     ASSERT_EQ(pasted.PartialCount(), 2);
@@ -68,7 +68,7 @@ TEST_F(KoClipboardTest, APasteIsACopyThatOutlivesItsSource)
 
     // The clipboard still holds the copy: a second paste brings the same
     // points again, now at time 0.
-    target->mMarkerTime = 0;
+    target->SetMarkerTime(0);
     ASSERT_TRUE(Command(target, kCmdPaste));
     ASSERT_EQ(pasted.PartialCount(), 4);
     EXPECT_EQ(PointsOf(*pasted.Partial(2))[1], copied0[1]);

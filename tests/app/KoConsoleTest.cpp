@@ -4,7 +4,7 @@
 #include "KoAppFixture.h"
 
 #include "app/KoConsole.h"
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "base/KoLog.h"
 
 #include <wx/log.h>

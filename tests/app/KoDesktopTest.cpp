@@ -10,14 +10,14 @@
 #include "app/KoAnalyzeDialog.h"
 #include "app/KoConsole.h"
 #include "app/KoHelp.h"
-#include "app/KoMenus.h"
-#include "app/KoRecentFiles.h"
+#include "appkit/KoMenus.h"
+#include "appkit/KoRecentFiles.h"
 #include "app/KoShortcutsWindow.h"
 #include "view/KoFileDrop.h"
 #include "view/KoFloatingWindows.h"
-#include "view/KoStatusWindow.h"
+#include "floating/KoStatusWindow.h"
 #include "view/KoToolModel.h"
-#include "view/KoToolWindow.h"
+#include "floating/KoToolWindow.h"
 
 #include <wx/filename.h>
 #include <wx/listctrl.h>

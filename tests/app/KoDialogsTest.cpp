@@ -2,9 +2,9 @@
 
 #include "KoAppFixture.h"
 
-#include "app/KoAmountDialog.h"
-#include "app/KoProgressDialog.h"
-#include "app/KoUtils.h"
+#include "appkit/KoAmountDialog.h"
+#include "appkit/KoProgressDialog.h"
+#include "appkit/KoUtils.h"
 #include "base/KoClock.h"
 #include "base/KoErrorBox.h"
 #include "base/KoProgress.h"

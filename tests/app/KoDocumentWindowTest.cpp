@@ -7,8 +7,8 @@
 
 #include "KoModelFixtures.h"
 
-#include "app/KoMenus.h"
-#include "app/KoUtils.h"
+#include "appkit/KoMenus.h"
+#include "appkit/KoUtils.h"
 #include "document/KoDocumentLogic.h"
 #include "document/RSashLayoutWindow.h"
 #include "synth/SynthModel.h"
@@ -31,7 +31,7 @@ namespace {
 std::vector<std::string> WindowEntries(KoDocument* document, int* checked = nullptr)
 {
     std::vector<std::string> texts;
-    wxMenu* menu = document->mWindowMenu;
+    wxMenu* menu = document->WindowMenu();
     const size_t documents = menu->GetMenuItemCount() - size_t(kWindowMenuTrailingCount);
     for (size_t i = 0; i < documents; ++i) {
         wxMenuItem* item = menu->FindItemByPosition(i);
@@ -61,7 +61,7 @@ TEST_F(KoAppTest, NewWindowsCascadeAndStartAgainAfterTwelve)
 TEST_F(KoAppTest, UntitledNumbersAreNeverReused)
 {
     KoDocument* first = NewDocument();
-    const int number = KoDocument::untitledCount;
+    const int number = KoDocument::UntitledCount();
     EXPECT_EQ(first->GetTitle(), KoUntitledTitle(number));
     first->Close();
     FlushDestroyed();
@@ -89,10 +89,10 @@ TEST_F(KoAppTest, WindowMenuListsEveryDocumentAboveItsFixedEntries)
     checked = -1;
     EXPECT_EQ(WindowEntries(c, &checked), std::vector<std::string>{c->GetTitle().utf8_string()});
     EXPECT_EQ(checked, 0);
-    EXPECT_EQ(c->mWindowMenu->GetMenuItemCount(), 1u + 6u);
+    EXPECT_EQ(c->WindowMenu()->GetMenuItemCount(), 1u + 6u);
     // The fixed entries stay at the foot.
-    EXPECT_TRUE(c->mWindowMenu->FindItemByPosition(1)->IsSeparator());
-    EXPECT_EQ(c->mWindowMenu->FindItemByPosition(6)->GetId(), kCmdShowConsole);
+    EXPECT_TRUE(c->WindowMenu()->FindItemByPosition(1)->IsSeparator());
+    EXPECT_EQ(c->WindowMenu()->FindItemByPosition(6)->GetId(), kCmdShowConsole);
 
     // A new document shows up in the others' menus when they are activated.
     KoDocument* d = NewDocument();
@@ -113,29 +113,29 @@ TEST_F(KoAppTest, ActivationOrdersTheDocumentsAndMakesOneCurrent)
     KoDocument* b = NewDocument();
     KoDocument* c = NewDocument();
     a->DoActivate(true);
-    EXPECT_EQ(KoDocument::sCurrentDocument, a);
+    EXPECT_EQ(KoDocument::Current(), a);
     EXPECT_EQ(KoUndoManager::Current(), a->UndoManager());
     EXPECT_EQ(wxTheApp->GetTopWindow(), a);
-    EXPECT_EQ(KoDocument::sAllDocuments, (KoDocumentArray{{b, c, a}}));
-    EXPECT_EQ(KoDocument::sWindowList, (KoDocumentArray{{a, b, c}}));
+    EXPECT_EQ(KoDocument::ByActivation(), (KoDocumentArray{{b, c, a}}));
+    EXPECT_EQ(KoDocument::Windows(), (KoDocumentArray{{a, b, c}}));
 
     // A real activate event does the same.
     wxActivateEvent activate(wxEVT_ACTIVATE, true, b->GetId());
     activate.SetEventObject(b);
     b->ProcessWindowEvent(activate);
-    EXPECT_EQ(KoDocument::sCurrentDocument, b);
-    EXPECT_EQ(KoDocument::sAllDocuments, (KoDocumentArray{{c, a, b}}));
+    EXPECT_EQ(KoDocument::Current(), b);
+    EXPECT_EQ(KoDocument::ByActivation(), (KoDocumentArray{{c, a, b}}));
 
     b->DoActivate(false);
-    EXPECT_EQ(KoDocument::sCurrentDocument, nullptr);
+    EXPECT_EQ(KoDocument::Current(), nullptr);
     EXPECT_EQ(KoUndoManager::Current(), nullptr);
 
     // Closing a background document leaves the active one current.
     c->DoActivate(true);
     a->Close();
-    EXPECT_EQ(KoDocument::sCurrentDocument, c);
+    EXPECT_EQ(KoDocument::Current(), c);
     c->Close();
-    EXPECT_EQ(KoDocument::sCurrentDocument, nullptr);
+    EXPECT_EQ(KoDocument::Current(), nullptr);
     EXPECT_EQ(KoUndoManager::Current(), nullptr);
 }
 
@@ -198,34 +198,34 @@ TEST_F(KoAppTest, DisplayAreaIsLaidOutAndKeepsItsSashRatios)
     KoYieldFor(std::chrono::milliseconds(100));
     document->DoLayout();
 
-    RSashLayoutWindow* sash = document->mSashWindow;
-    EXPECT_EQ(document->mPanel->GetSize(), document->GetClientSize());
+    RSashLayoutWindow* sash = document->SashWindow();
+    EXPECT_EQ(document->Panel()->GetSize(), document->GetClientSize());
     EXPECT_EQ(sash->GetSize(), document->GetClientSize());
     auto expectLayout = [&] {
         const int border = sash->GetDefaultBorderSize() + 1;
         const KoDocumentLayout layout =
             KoLayoutDisplayArea(sash->GetSize().x - border, sash->GetSize().y - border,
-                                KoDocument::kScrollControlSize, KoDocument::kScrollOverlap);
+                                KoDocument::ScrollControlSize(), KoDocument::ScrollOverlap());
         auto rect = [](wxWindow* w) {
             const wxRect r = w->GetRect();
             return KoRect{r.x, r.y, r.width, r.height};
         };
-        EXPECT_EQ(rect(document->mScroller), layout.scroller);
-        EXPECT_EQ(rect(document->mVScrollBar), layout.verticalBar);
-        EXPECT_EQ(rect(document->mHScrollBar), layout.horizontalBar);
-        EXPECT_EQ(rect(document->mZoomInFreqButton), layout.zoomInFrequency);
-        EXPECT_EQ(rect(document->mZoomOutFreqButton), layout.zoomOutFrequency);
-        EXPECT_EQ(rect(document->mZoomInTimeButton), layout.zoomInTime);
-        EXPECT_EQ(rect(document->mZoomOutTimeButton), layout.zoomOutTime);
+        EXPECT_EQ(rect(document->Scroller()), layout.scroller);
+        EXPECT_EQ(rect(document->FrequencyScrollBar()), layout.verticalBar);
+        EXPECT_EQ(rect(document->TimeScrollBar()), layout.horizontalBar);
+        EXPECT_EQ(rect(document->ZoomButton(kCmdZoomInFrequency)), layout.zoomInFrequency);
+        EXPECT_EQ(rect(document->ZoomButton(kCmdZoomOutFrequency)), layout.zoomOutFrequency);
+        EXPECT_EQ(rect(document->ZoomButton(kCmdZoomInTime)), layout.zoomInTime);
+        EXPECT_EQ(rect(document->ZoomButton(kCmdZoomOutTime)), layout.zoomOutTime);
     };
     expectLayout();
-    EXPECT_EQ(document->mHScrollBar->GetId(), 0);
-    EXPECT_EQ(document->mVScrollBar->GetId(), 1);
-    EXPECT_EQ(document->mZoomInTimeButton->GetId(), 31);
-    EXPECT_EQ(document->mZoomOutTimeButton->GetId(), 32);
-    EXPECT_EQ(document->mZoomInFreqButton->GetId(), 33);
-    EXPECT_EQ(document->mZoomOutFreqButton->GetId(), 34);
-    EXPECT_EQ(document->mScroller->GetName(), "scroller");
+    EXPECT_EQ(document->TimeScrollBar()->GetId(), 0);
+    EXPECT_EQ(document->FrequencyScrollBar()->GetId(), 1);
+    EXPECT_EQ(document->ZoomButton(kCmdZoomInTime)->GetId(), 31);
+    EXPECT_EQ(document->ZoomButton(kCmdZoomOutTime)->GetId(), 32);
+    EXPECT_EQ(document->ZoomButton(kCmdZoomInFrequency)->GetId(), 33);
+    EXPECT_EQ(document->ZoomButton(kCmdZoomOutFrequency)->GetId(), 34);
+    EXPECT_EQ(document->Scroller()->GetName(), "scroller");
 
     // Dragging the sash beyond the frame clamps to the client area; a drag
     // to half the width keeps half the width when the frame grows.
@@ -262,18 +262,18 @@ TEST_F(KoAppTest, SetPartialsInstallsTheNewSetAndResetsTheMarker)
     document->SetPartials(none, true);
     EXPECT_EQ(document->Partials(), original);
 
-    document->mMarkerTime = 1.5f;
+    document->SetMarkerTime(1.5f);
     auto partials = std::make_unique<Ko_ParSet>(4, true);
     partials->AppendElem(MakeRamp(10).release());
     Ko_ParSet* installed = partials.get();
     document->SetPartials(partials, false);
     EXPECT_EQ(document->Partials(), installed);
     EXPECT_EQ(partials, nullptr);
-    EXPECT_FLOAT_EQ(document->mMarkerTime, 1.5f);
+    EXPECT_FLOAT_EQ(document->GetMarkerTime(), 1.5f);
 
     auto again = std::make_unique<Ko_ParSet>(4, true);
     document->SetPartials(again, true);
-    EXPECT_FLOAT_EQ(document->mMarkerTime, 0.0f);
+    EXPECT_FLOAT_EQ(document->GetMarkerTime(), 0.0f);
 }
 
 // Zoom commands, buttons and the toolbar's reset reach the scroller; the
@@ -287,9 +287,9 @@ TEST_F(KoAppTest, ZoomAndScrollCommandsMoveTheView)
     partials->AppendElem(MakeRamp(600, 0, 0.05f, 440).release());  // 30 s
     partials->UpdateTimeSet();
     document->SetPartials(partials, true);
-    ASSERT_TRUE(KoYieldUntil([&] { return document->mView->IsShownOnScreen(); }));
+    ASSERT_TRUE(KoYieldUntil([&] { return document->View()->IsShownOnScreen(); }));
     KoYieldFor(std::chrono::milliseconds(100));
-    KoView* view = document->mView;
+    KoView* view = document->View();
     EXPECT_EQ(view->GetPartials(), document->Partials());
 
     auto scroll = [&] {
@@ -345,8 +345,8 @@ TEST_F(KoAppTest, ZoomAndScrollCommandsMoveTheView)
 
     // A scroll-bar event goes to the scroller as it is.
     wxScrollEvent thumb(wxEVT_SCROLL_THUMBTRACK, kHorizontalScrollBarId, 100, wxHORIZONTAL);
-    thumb.SetEventObject(document->mHScrollBar);
-    document->mHScrollBar->ProcessWindowEvent(thumb);
+    thumb.SetEventObject(document->TimeScrollBar());
+    document->TimeScrollBar()->ProcessWindowEvent(thumb);
     EXPECT_EQ(scroll().x, 100);
 
     // Installing a set with reset goes back to the start.
@@ -381,7 +381,7 @@ TEST_F(KoAppTest, ReplacingOrClosingADocumentStopsItsPlayback)
     // The view follows the engine with its wiper.
     ASSERT_TRUE(KoGetPlaybackCursor());
     EXPECT_TRUE(KoGetPlaybackCursor()->IsPlaying(document->Partials()));
-    EXPECT_TRUE(KoYieldUntil([&] { return document->mView->GetWiperX() >= 0; }));
+    EXPECT_TRUE(KoYieldUntil([&] { return document->View()->GetWiperX() >= 0; }));
 
     auto second = longSet();
     document->SetPartials(second, true);
@@ -437,7 +437,7 @@ TEST_F(KoAppTest, StatusTextGoesToTheLastActiveDocument)
     // A click in the palette takes the focus from the document; its help
     // text still goes to the document the user works in.
     first->DoActivate(false);
-    ASSERT_EQ(KoDocument::sCurrentDocument, nullptr);
+    ASSERT_EQ(KoDocument::Current(), nullptr);
     KoFloatingWindows::ShowStatusText("Time tool");
     EXPECT_EQ(first->GetStatusBar()->GetStatusText(0), "Time tool");
 }
@@ -472,7 +472,7 @@ TEST_F(KoAppTest, KeysDeliverTheirCommands)
         {WXK_RIGHT, wxMOD_CONTROL, 31}, {']', wxMOD_CONTROL, 35},      {'T', wxMOD_SHIFT, 70},
     };
     wxUIActionSimulator user;
-    user.MouseMove(document->mScroller->GetScreenRect().GetPosition() + wxPoint(50, 50));
+    user.MouseMove(document->Scroller()->GetScreenRect().GetPosition() + wxPoint(50, 50));
     KoYieldFor(std::chrono::milliseconds(100));
     for (const auto& k : keys) {
         received.clear();

@@ -52,9 +52,9 @@ protected:
         const SetBounds bounds = BoundsOf(set);
         Press(key);
         ASSERT_EQ(KoToolModel::CurrentTool, tool);
-        const wxSize client = document->mView->GetClientSize();
+        const wxSize client = document->View()->GetClientSize();
         ASSERT_TRUE(wxRect(client).Contains(from) && wxRect(client).Contains(to));
-        KoDragMouse(mUser, document->mView, from, to, 6);
+        KoDragMouse(mUser, document->View(), from, to, 6);
         ASSERT_FALSE(document->UndoManager()->IsRecording());
         EXPECT_TRUE(document->IsDirty());
         check(before);
@@ -71,7 +71,7 @@ TEST_F(KoDrawingToolsTest, EachToolOnTheAnalysedChordIsOneUndoStep)
     ASSERT_TRUE(document);
     ShowToTheUser(document);
     Ko_ParSet& set = *document->Partials();
-    KoView* view = document->mView;
+    KoView* view = document->View();
     int32_t partial = -1, point = -1;
     LoudestMiddle(set, partial, point);
     ASSERT_GE(partial, 0);

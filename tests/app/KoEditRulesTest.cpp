@@ -1,6 +1,6 @@
 #include "document/KoEditRules.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "KoModelFixtures.h"
 #include "KoSetInvariants.h"
 
-#include "app/KoAmountDialog.h"
-#include "app/KoOperationGate.h"
-#include "app/KoProgressDialog.h"
+#include "appkit/KoAmountDialog.h"
+#include "appkit/KoOperationGate.h"
+#include "appkit/KoProgressDialog.h"
 #include "document/KoClipboardOffer.h"
 #include "model/KoEditProgress.h"
 #include "model/KoParSetEdit.h"
@@ -401,7 +401,7 @@ TEST_F(KoEditingTest, CommandsAreEnabledByTheDocumentsState)
 TEST_F(KoEditingTest, UpdateEventsOfWindowsAreLeftAlone)
 {
     KoDocument* document = NewDocument();
-    for (wxWindow* bar : {static_cast<wxWindow*>(document->mHScrollBar), static_cast<wxWindow*>(document->mVScrollBar)}) {
+    for (wxWindow* bar : {static_cast<wxWindow*>(document->TimeScrollBar()), static_cast<wxWindow*>(document->FrequencyScrollBar())}) {
         wxUpdateUIEvent event(bar->GetId());
         event.SetEventObject(bar);
         document->ProcessWindowEvent(event);

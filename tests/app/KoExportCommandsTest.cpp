@@ -6,7 +6,7 @@
 
 #include "KoModelFixtures.h"
 
-#include "app/KoAmountDialog.h"
+#include "appkit/KoAmountDialog.h"
 #include "document/KoExportSettings.h"
 #include "formats/KoImport.h"
 

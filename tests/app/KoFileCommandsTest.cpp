@@ -8,10 +8,10 @@
 
 #include "KoModelFixtures.h"
 
-#include "app/KoProgressDialog.h"
+#include "appkit/KoProgressDialog.h"
 #include "base/KoProgress.h"
 #include "document/KoDocumentLogic.h"
-#include "document/KoInfoWindow.h"
+#include "app/KoInfoWindow.h"
 #include "formats/KoImport.h"
 
 #include <wx/stattext.h>
@@ -132,7 +132,7 @@ protected:
 TEST_F(KoFileCommandsTest, NewDocument)
 {
     KoDocument* document = NewDocument();
-    ExpectState(document, {"", "", "", false, false, KoUntitledTitle(KoDocument::untitledCount)});
+    ExpectState(document, {"", "", "", false, false, KoUntitledTitle(KoDocument::UntitledCount())});
     EXPECT_EQ(document->Partials()->PartialCount(), 0);
     EXPECT_DOUBLE_EQ(document->mAnalysisRate, 44100.0);
 }
@@ -361,7 +361,7 @@ TEST_F(KoFileCommandsTest, NewFromSelectionCopiesTheSelectedPoints)
     ASSERT_EQ(Documents().size(), 2u);
     KoDocument* copy = Documents()[1];
     EXPECT_TRUE(copy->IsShown());
-    ExpectState(copy, {"", "", "", true, false, KoUntitledTitle(KoDocument::untitledCount)});
+    ExpectState(copy, {"", "", "", true, false, KoUntitledTitle(KoDocument::UntitledCount())});
     ASSERT_EQ(copy->Partials()->PartialCount(), 1);
     EXPECT_EQ(copy->Partials()->Partial(0)->PointCount(), 10);
     EXPECT_FALSE(document->IsDirty());
@@ -476,7 +476,7 @@ TEST_F(KoFileCommandsTest, GetInfoShowsTheActiveDocumentsFigures)
     EXPECT_EQ(info->Rows()[3].second, "-");
     empty->Close(true);
     FlushDestroyed();
-    const KoDocument* current = KoDocument::sCurrentDocument;
+    const KoDocument* current = KoDocument::Current();
     EXPECT_EQ(info->Rows()[0].second, current ? current->GetTitle() : wxString("none"));
     info->Close(true);
     FlushDestroyed();

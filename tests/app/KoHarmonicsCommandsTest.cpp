@@ -2,7 +2,7 @@
 #include "KoHarmonicSets.h"
 #include "KoViewTestFrame.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 #include "document/KoAmplitudeRangeDialog.h"
 #include "document/KoDocument.h"
 #include "document/KoSelectionDialogs.h"
@@ -91,7 +91,7 @@ TEST_F(KoHarmonicsCommandsTest, SelectHarmonicsThroughItsDialogThenClearAndUndo)
     EXPECT_EQ(shown.cents, "50");
     ExpectSetInvariants(*document->Partials());
     EXPECT_EQ(Selected(document), (std::set<int>{0, 2, 4}));
-    EXPECT_FALSE(document->mDirty) << "a selection is no change of the data";
+    EXPECT_FALSE(document->IsDirty()) << "a selection is no change of the data";
 
     ASSERT_TRUE(Command(document, kCmdClear));
     ExpectSetInvariants(*document->Partials());
@@ -140,18 +140,18 @@ TEST_F(KoHarmonicsCommandsTest, ShowFundamentalFrequencyDrawsTheTrackAndTheStatu
 {
     KoDocument* document = HarmonicDocument();
     EXPECT_TRUE(MenuEnabled(document, kCmdShowFundamental));
-    EXPECT_EQ(PixelsOf(document->mView, kKoF0Colour), 0);
+    EXPECT_EQ(PixelsOf(document->View(), kKoF0Colour), 0);
     ASSERT_TRUE(Command(document, kCmdShowFundamental));
     EXPECT_TRUE(MenuChecked(document, kCmdShowFundamental));
     // Estimated on the document's worker thread: it arrives a little later.
     ASSERT_TRUE(KoYieldUntil([&] { return document->ShownF0Track() != nullptr; }));
     EXPECT_NEAR(document->ShownF0Track()->HzAt(0.5f), 220.0f, 0.01f);
-    document->mView->Refresh();
-    EXPECT_GT(PixelsOf(document->mView, kKoF0Colour), 100);
+    document->View()->Refresh();
+    EXPECT_GT(PixelsOf(document->View(), kKoF0Colour), 100);
     ASSERT_TRUE(Command(document, kCmdShowFundamental));
     EXPECT_EQ(document->ShownF0Track(), nullptr);
-    document->mView->Refresh();
-    EXPECT_EQ(PixelsOf(document->mView, kKoF0Colour), 0);
+    document->View()->Refresh();
+    EXPECT_EQ(PixelsOf(document->View(), kKoF0Colour), 0);
     EXPECT_EQ(KoFormatFundamental(220), "220.000 Hz A3");
     EXPECT_EQ(KoFormatFundamental(0), "-");
     EXPECT_EQ(KoFormatFundamental(-1), "");
@@ -186,8 +186,8 @@ TEST_F(KoHarmonicsCommandsTest, AnEditPaintsAtOnceAndTheNewTrackFollows)
         released.wait();
     };
     ASSERT_TRUE(document->DoTranspose(2.0f, true));  // an octave up
-    document->mView->Refresh();
-    EXPECT_GT(PixelsOf(document->mView, kKoF0Colour), 100) << "painted while the estimate is held";
+    document->View()->Refresh();
+    EXPECT_GT(PixelsOf(document->View(), kKoF0Colour), 100) << "painted while the estimate is held";
     ASSERT_TRUE(KoYieldUntil([&] { return held.load(); }));
     KoF0Worker::sBeforeEstimate = nullptr;
     EXPECT_NEAR(document->ShownF0Track()->HzAt(0.5f), 220.0f, 0.01f) << "the previous track until the new one";
@@ -196,13 +196,13 @@ TEST_F(KoHarmonicsCommandsTest, AnEditPaintsAtOnceAndTheNewTrackFollows)
         const KoF0Track* track = document->ShownF0Track();
         return track && std::abs(track->HzAt(0.5f) - 440.0f) < 0.01f;
     }));
-    EXPECT_GT(PixelsOf(document->mView, kKoF0Colour), 100);
+    EXPECT_GT(PixelsOf(document->View(), kKoF0Colour), 100);
 }
 
 TEST_F(KoHarmonicsCommandsTest, SetAmplitudeRangeRedrawsAndIsRemembered)
 {
     KoDocument* document = HarmonicDocument();
-    const KoView* view = document->mView;
+    const KoView* view = document->View();
     EXPECT_EQ(view->Scale().mAmplitudeRange, KoAmplitudeRange{});
     const auto answer = [](const char* floorDb, const char* ceilingDb) {
         return KoExpectDialog<KoAmplitudeRangeDialog>(wxID_OK, [=](KoAmplitudeRangeDialog* dialog) {
@@ -220,7 +220,7 @@ TEST_F(KoHarmonicsCommandsTest, SetAmplitudeRangeRedrawsAndIsRemembered)
     EXPECT_LT(KoRed(KoSegmentColour(0.02f, false, view->Scale().mAmplitudeRange)), KoRed(lighter));
     EXPECT_EQ(KoAmplitudeRangeSetting(), view->Scale().mAmplitudeRange);
     KoDocument* next = NewDocument();
-    EXPECT_EQ(next->mView->Scale().mAmplitudeRange, view->Scale().mAmplitudeRange) << "new views follow the setting";
+    EXPECT_EQ(next->View()->Scale().mAmplitudeRange, view->Scale().mAmplitudeRange) << "new views follow the setting";
     KoSetAmplitudeRangeSetting({});
 }
 

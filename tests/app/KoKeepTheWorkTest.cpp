@@ -8,12 +8,12 @@
 #include "KoEditingFixture.h"
 #include "KoSetInvariants.h"
 
-#include "app/KoTransportWindow.h"
+#include "appkit/KoTransportWindow.h"
 #include "formats/KoSDIFFile.h"
 #include "view/KoFloatingWindows.h"
 #include "view/KoPlaybackCursor.h"
 #include "view/KoScroller.h"
-#include "view/KoStatusWindow.h"
+#include "floating/KoStatusWindow.h"
 #include "view/KoToolModel.h"
 #include "view/KoView.h"
 
@@ -75,8 +75,8 @@ TEST_F(KoKeepTheWorkTest, ABreakpointDragMakesTheDocumentDirtyAndCloseAsks)
     KoDocument* document = ShownDocument();
     Ko_ParSet& set = *document->Partials();
     set.minTimeSpan = 0.1f;
-    KoView* view = document->mView;
-    document->mScroller->ShowRange(1.0f, 2.0f, 0.0f, 1000.0f);  // every point of partial 0 shown
+    KoView* view = document->View();
+    document->Scroller()->ShowRange(1.0f, 2.0f, 0.0f, 1000.0f);  // every point of partial 0 shown
     KoYieldFor(std::chrono::milliseconds(50));
     ASSERT_FALSE(document->IsDirty());
     ASSERT_EQ(KoToolModel::CurrentTool, KoToolModel::kSelectTool);
@@ -116,7 +116,7 @@ TEST_F(KoKeepTheWorkTest, AfterASaveTheToolKeysWorkAtOnce)
     Press('i');
     EXPECT_TRUE(KoYieldUntil([] { return KoToolModel::CurrentTool == KoToolModel::kTimeSelectTool; }))
         << "I chose the time tool";
-    EXPECT_TRUE(document->mView->HasFocus());
+    EXPECT_TRUE(document->View()->HasFocus());
 }
 
 // Select All, Clear, Save, open again: an empty document, not an error.

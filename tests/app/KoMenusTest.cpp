@@ -3,7 +3,7 @@
 
 #include "KoAppFixture.h"
 
-#include "app/KoMenus.h"
+#include "appkit/KoMenus.h"
 
 #include <wx/menu.h>
 

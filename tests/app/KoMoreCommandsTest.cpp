@@ -9,7 +9,7 @@
 #include "KoModelFixtures.h"
 
 #include "app/KoAnalyzeDialog.h"
-#include "app/KoTransportWindow.h"
+#include "appkit/KoTransportWindow.h"
 #include "document/KoClipboardOffer.h"
 #include "document/KoEditRules.h"
 #include "document/KoViewRangeDialog.h"
@@ -342,8 +342,8 @@ TEST_F(KoMoreCommandsTest, OtherSpeedAndTranspositionSetTheEngine)
 TEST_F(KoMoreCommandsTest, SetViewRangeShowsTheAskedRange)
 {
     KoDocument* document = ShownDocument();
-    KoScroller* scroller = document->mScroller;
-    KoView* view = document->mView;
+    KoScroller* scroller = document->Scroller();
+    KoView* view = document->View();
     float t0 = 0, t1 = 0, f0 = 0, f1 = 0;
     scroller->GetVisibleRange(&t0, &t1, &f0, &f1);
 

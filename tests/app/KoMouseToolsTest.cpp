@@ -42,7 +42,7 @@ TEST_F(KoMouseToolsTest, EachDragToolChangesTheSelectionAsItsTransformAndCtrlZRe
     KoDocument* document = ShownDocument();
     Ko_ParSet& set = *document->Partials();
     SelectPartial(document, 0);  // 1 s to 2 s at 200 Hz
-    KoView* view = document->mView;
+    KoView* view = document->View();
     const KoViewScale& scale = view->Scale();
     const wxPoint from = ClientOf(view, 1.5f, 300);
     const wxPoint to = from + wxPoint(40, -20);
@@ -96,7 +96,7 @@ TEST_F(KoMouseToolsTest, AMoveDragIsSavedAndReadBackWhole)
 {
     KoDocument* document = ShownDocument();
     Ko_ParSet& set = *document->Partials();
-    KoView* view = document->mView;
+    KoView* view = document->View();
     Press('a', wxMOD_CONTROL);
     ASSERT_TRUE(set.hasSelection);
     const std::vector<float> times = Values(set, 0);
@@ -135,7 +135,7 @@ TEST_F(KoMouseToolsTest, EditingKeysWaitForTheEndOfADrag)
 {
     KoDocument* document = ShownDocument();
     Ko_ParSet& set = *document->Partials();
-    KoView* view = document->mView;
+    KoView* view = document->View();
     SelectPartial(document, 0);
     const SetSnapshot before = Snapshot(set);
     Press('m');
@@ -167,7 +167,7 @@ TEST_F(KoMouseToolsTest, MoveDisplayDragsTheVisibleAreaAndNotTheData)
     KoDocument* document = ShownDocument();
     Ko_ParSet& set = *document->Partials();
     SelectPartial(document, 0);
-    KoView* view = document->mView;
+    KoView* view = document->View();
     for (int i = 0; i < 6; ++i)
         ASSERT_TRUE(Command(document, kCmdZoomIn));
     const SetSnapshot before = Snapshot(set);
@@ -198,7 +198,7 @@ TEST_F(KoMouseToolsTest, MoveDisplayDragsTheVisibleAreaAndNotTheData)
     view->GetViewScroll(&x1, &y1);
     EXPECT_EQ(x1, x0 + 120);
     EXPECT_EQ(y1, y0 - 60);
-    EXPECT_EQ(document->mHScrollBar->GetThumbPosition(), x1);
+    EXPECT_EQ(document->TimeScrollBar()->GetThumbPosition(), x1);
     EXPECT_EQ(Snapshot(set), before);
     EXPECT_FALSE(document->IsDirty());
     EXPECT_FALSE(document->UndoManager()->UndoAvailable());

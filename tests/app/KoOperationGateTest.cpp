@@ -7,8 +7,8 @@
 
 #include "app/KoAnalyzeDialog.h"
 #include "app/KoConsole.h"
-#include "app/KoOperationGate.h"
-#include "app/KoProgressDialog.h"
+#include "appkit/KoOperationGate.h"
+#include "appkit/KoProgressDialog.h"
 #include "KoModelFixtures.h"
 
 #include <wx/testing.h>

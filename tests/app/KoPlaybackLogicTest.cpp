@@ -5,8 +5,8 @@
 
 #include "KoTransportCases.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoTransportLogic.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoTransportLogic.h"
 #include "document/KoCommandRules.h"
 #include "document/KoPlaybackLogic.h"
 

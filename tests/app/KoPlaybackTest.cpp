@@ -10,8 +10,8 @@
 #include "KoPlaybackFixture.h"
 
 #include "app/KoConsole.h"
-#include "app/KoOperationGate.h"
-#include "app/KoProgressDialog.h"
+#include "appkit/KoOperationGate.h"
+#include "appkit/KoProgressDialog.h"
 #include "document/KoPlaybackLogic.h"
 #include "view/KoToolModel.h"
 #include "view/KoView.h"
@@ -307,7 +307,7 @@ TEST_F(KoCapturedPlaybackTest, ScrubbingMovesThePlayedPosition)
 
     Press('b');
     ASSERT_EQ(KoToolModel::CurrentTool, KoToolModel::kScrubTool);
-    KoView* view = document->mView;
+    KoView* view = document->View();
     int scrollX = 0, scrollY = 0;
     view->GetViewScroll(&scrollX, &scrollY);
     const wxPoint at(view->Scale().VirtualXOfTime(3.0f) - scrollX, view->GetClientSize().y / 2);
@@ -341,7 +341,7 @@ TEST_F(KoCapturedPlaybackTest, ScrubbingMovesThePlayedPosition)
 TEST_F(KoDrawnPlaybackTest, APartialDrawnDuringPlaybackIsHeard)
 {
     KoDocument* document = DocumentWith({{440, 0, 3, 0.05f}});
-    KoView* view = document->mView;
+    KoView* view = document->View();
     PlayThenChooseDraw(document);
     // A horizontal stroke from 1 s to 2 s, 1000 Hz or the nearest pixel.
     DrawStroke(view, KoClientOf(view, 1, 1000), KoClientOf(view, 2, 1000));
@@ -369,7 +369,7 @@ namespace {
 TEST_F(KoDrawnPlaybackTest, APartialDrawnPastTheEndExtendsThePlayback)
 {
     KoDocument* document = DocumentWith({{440, 0, 1, 0.05f}});
-    KoView* view = document->mView;
+    KoView* view = document->View();
     PlayThenChooseDraw(document);
     // From 0.5 s to 0.7 s past the end (the view shows time beyond it).
     const wxPoint to = KoClientOf(view, 1.7f, 1000);

@@ -4,9 +4,9 @@
 #include "KoAppFixture.h"
 
 #include "app/KoAnalyzeDialog.h"
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 #include "app/KoConsole.h"
-#include "app/KoPrefsWindow.h"
+#include "appkit/KoPrefsWindow.h"
 #include "view/KoDrawingDrag.h"
 #include "analysis/KoWorkerPool.h"
 #include "synth/SynthModel.h"
@@ -246,7 +246,7 @@ TEST_F(KoAppTest, CloseClosesTheDocument)
     NewDocument();
     ASSERT_TRUE(Command(document, kCmdClose));
     EXPECT_EQ(Documents().size(), 1u);
-    EXPECT_EQ(KoDocument::sAllDocuments.Index(document), -1);
+    EXPECT_EQ(KoDocument::ByActivation().Index(document), -1);
 }
 
 TEST_F(KoAppTest, ExitQuitsFromTheDocumentAndFromTheNoDocumentWindow)

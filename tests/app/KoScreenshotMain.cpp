@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // Start-up made one empty document; the picture shows an analysed one.
-    for (KoDocument* document : KoDocument::sWindowList)
+    for (KoDocument* document : KoDocument::Windows())
         document->Destroy();
     Settle(200);
 
@@ -83,11 +83,11 @@ int main(int argc, char** argv)
         KoPressAnalyze press;
         analysed = KoApp::DoAnalyzeDialog(&sound);
     }
-    if (!analysed || KoDocument::sWindowList.empty()) {
+    if (!analysed || KoDocument::Windows().empty()) {
         std::fprintf(stderr, "korvo_screenshot: the analysis of %s failed\n", argv[2]);
         return 1;
     }
-    KoDocument* document = KoDocument::sWindowList.back();
+    KoDocument* document = KoDocument::Windows().back();
     // Beside the tool palette, which sits at the screen's top left corner.
     document->SetSize(desktop ? 80 : 40, 40, width, height);
     document->Raise();
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
         KoShortcutsWindow::sWindow->SetSize(700, 40, 560, 620);  // clear of the floating windows
     }
     KoSetShowSpectrogramSetting(spectrogram);
-    document->mView->Refresh(false);
+    document->View()->Refresh(false);
     Settle(1500);
     for (int wait = 0; spectrogram && wait < 100; ++wait) {
         const KoSonogramCache* cache = document->SpectrogramCache();

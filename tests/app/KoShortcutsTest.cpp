@@ -69,7 +69,7 @@ protected:
             auto before = std::make_unique<Ko_ParSet>(4, true);
             before->CopyFrom(*document->Partials(), false, true, false, 0, false);
             const SetSnapshot original = Snapshot(*document->Partials());
-            const Scales scales{document->mView->Scale().mPixelsPerSecond, document->mView->Scale().mPixelsPerHz};
+            const Scales scales{document->View()->Scale().mPixelsPerSecond, document->View()->Scale().mPixelsPerHz};
             document->SetDirty(false);
 
             Press(c.key, c.modifiers);

@@ -38,12 +38,12 @@ protected:
     {
         return KoYieldUntil(
             [&] {
-                document->mView->Update();
+                document->View()->Update();
                 KoSonogramCache* cache = document->SpectrogramCache();
                 if (!cache || cache->Busy())
                     return false;
-                document->mView->Refresh(false);
-                document->mView->Update();
+                document->View()->Refresh(false);
+                document->View()->Update();
                 return true;
             },
             20s);
@@ -53,7 +53,7 @@ protected:
     // over the spectrogram drawn on its own scale and scroll offset.
     static KoPixelBuffer ViewPicture(KoDocument* document)
     {
-        KoView* view = document->mView;
+        KoView* view = document->View();
         int scrollX = 0, scrollY = 0;
         view->GetViewScroll(&scrollX, &scrollY);
         const KoPixelBuffer& lines = view->Layer().Pixels();
@@ -72,11 +72,11 @@ TEST_F(KoSonogramCommandsTest, ShowsTheSoundBeneathThePartialsAndKeepsItThroughE
 {
     KoDocument* document = AnalysedChord();
     ShowToTheUser(document);
-    ASSERT_TRUE(document->mScroller->ShowRange(0, 2.5f, 0, 1500));
+    ASSERT_TRUE(document->Scroller()->ShowRange(0, 2.5f, 0, 1500));
     EXPECT_TRUE(MenuEnabled(document, kCmdShowSpectrogram));
     EXPECT_TRUE(MenuEnabled(document, kCmdSpectrogramSettings));
     EXPECT_FALSE(MenuChecked(document, kCmdShowSpectrogram));
-    KoView* view = document->mView;
+    KoView* view = document->View();
     // On A4's line, and just beside it: within the tone's main lobe but
     // clear of the line's three pixels.
     const wxPoint onLine = KoClientOf(view, 1.25f, 440);
@@ -126,8 +126,8 @@ TEST_F(KoSonogramCommandsTest, WithoutItsSoundNothingIsDrawnAndTheLogSaysWhyOnce
     ASSERT_TRUE(Command(document, kCmdShowSpectrogram));
     for (int paint = 0; paint < 3; ++paint) {
         for (KoDocument* d : {document, located}) {
-            d->mView->Refresh(false);
-            d->mView->Update();
+            d->View()->Refresh(false);
+            d->View()->Update();
         }
     }
     KoYieldFor(100ms);

@@ -7,7 +7,7 @@
 #include "KoModelFixtures.h"
 #include "KoTestCapture.h"
 
-#include "app/KoTransportWindow.h"
+#include "appkit/KoTransportWindow.h"
 #include "view/KoFloatingWindows.h"
 #include "document/KoPlaybackLogic.h"
 

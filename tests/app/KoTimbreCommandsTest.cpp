@@ -9,8 +9,8 @@
 #include "KoSetInvariants.h"
 #include "KoTimbreSounds.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoUtils.h"
 #include "document/KoDocument.h"
 #include "document/KoTimbreDialogs.h"
 #include "timbre/KoTimbreEnvelope.h"

@@ -6,10 +6,10 @@
 
 #include "view/KoFloatingWindows.h"
 #include "view/KoCursorArt.h"
-#include "view/KoStatusWindow.h"
+#include "floating/KoStatusWindow.h"
 #include "view/KoToolCursors.h"
 #include "view/KoToolModel.h"
-#include "view/KoToolWindow.h"
+#include "floating/KoToolWindow.h"
 #include "view/KoView.h"
 
 #include <wx/bmpbuttn.h>
@@ -67,12 +67,12 @@ TEST_F(KoToolsTest, WithThePaletteClosedAKeyStillChoosesTheToolAndTheCursor)
     ASSERT_EQ(KoFloatingWindows::sToolWindow, nullptr);
     document->SetStatusText("before", 0);
 
-    ASSERT_NE(document->mView->CursorTool(), KoToolModel::kRectSelectTool);
+    ASSERT_NE(document->View()->CursorTool(), KoToolModel::kRectSelectTool);
     Press('c');
     ASSERT_TRUE(KoYieldUntil([] { return KoToolModel::CurrentTool == KoToolModel::kRectSelectTool; }));
-    EXPECT_TRUE(KoYieldUntil([&] { return document->mView->CursorTool() == KoToolModel::kRectSelectTool; }))
+    EXPECT_TRUE(KoYieldUntil([&] { return document->View()->CursorTool() == KoToolModel::kRectSelectTool; }))
         << "the view shows the rectangle tool's cursor";
-    EXPECT_TRUE(document->mView->GetCursor().IsOk());
+    EXPECT_TRUE(document->View()->GetCursor().IsOk());
     EXPECT_EQ(StatusText(document), "before");  // no palette, no help text
 }
 
@@ -82,7 +82,7 @@ TEST_F(KoToolsTest, WithThePaletteClosedAKeyStillChoosesTheToolAndTheCursor)
 TEST_F(KoToolsTest, TheDrawingToolsShowTheirCursorsAndTheBrushItsOutlineAtOnce)
 {
     KoDocument* document = ShownDocument();
-    KoView* view = document->mView;
+    KoView* view = document->View();
     const wxPoint at(view->GetClientSize().x / 2, view->GetClientSize().y / 2);
     wxUIActionSimulator user;
     user.MouseMove(view->ClientToScreen(at));

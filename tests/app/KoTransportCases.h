@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KoTransportLogic.h"
+#include "appkit/KoTransportLogic.h"
 
 #include <vector>
 

@@ -5,11 +5,11 @@
 #include "KoPlaybackFixture.h"
 #include "KoTransportCases.h"
 
-#include "app/KoTransportWindow.h"
-#include "app/KoUtils.h"
+#include "appkit/KoTransportWindow.h"
+#include "appkit/KoUtils.h"
 #include "document/KoPlaybackLogic.h"
-#include "view/KoFloatingFrames.h"
-#include "view/KoStatusWindow.h"
+#include "floating/KoFloatingFrames.h"
+#include "floating/KoStatusWindow.h"
 
 #include <wx/menu.h>
 #include <wx/slider.h>

@@ -1,4 +1,4 @@
-#include "app/KoFileChooser.h"
+#include "appkit/KoFileChooser.h"
 
 #include <wx/filedlg.h>
 

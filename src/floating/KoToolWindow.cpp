@@ -1,7 +1,7 @@
-#include "view/KoToolWindow.h"
+#include "floating/KoToolWindow.h"
 
 #include "view/KoFileDrop.h"
-#include "view/KoFloatingFrames.h"
+#include "floating/KoFloatingFrames.h"
 #include "view/KoToolArt.h"
 
 #include <wx/accel.h>

@@ -1,6 +1,6 @@
-#include "app/KoMenus.h"
+#include "appkit/KoMenus.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 
 #include <wx/menu.h>
 

@@ -1,6 +1,6 @@
-#include "app/KoPrefsWindow.h"
+#include "appkit/KoPrefsWindow.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 #include "analysis/KoWorkerPool.h"
 #include "synth/SynthModel.h"
 #include "view/KoDrawingDrag.h"

@@ -1,6 +1,6 @@
-#include "app/KoAmountDialog.h"
+#include "appkit/KoAmountDialog.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 
 #include <wx/accel.h>
 #include <wx/button.h>

@@ -1,6 +1,6 @@
-#include "app/KoOperationGate.h"
+#include "appkit/KoOperationGate.h"
 
-#include "app/KoProgressDialog.h"
+#include "appkit/KoProgressDialog.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

@@ -1,7 +1,7 @@
-#include "view/KoFloatingFrames.h"
+#include "floating/KoFloatingFrames.h"
 
-#include "view/KoStatusWindow.h"
-#include "view/KoToolWindow.h"
+#include "floating/KoStatusWindow.h"
+#include "floating/KoToolWindow.h"
 #include "view/KoView.h"
 
 #include <wx/display.h>

@@ -1,8 +1,8 @@
-#include "view/KoStatusWindow.h"
+#include "floating/KoStatusWindow.h"
 
 #include "view/KoCursorReadout.h"
 #include "view/KoFileDrop.h"
-#include "view/KoFloatingFrames.h"
+#include "floating/KoFloatingFrames.h"
 
 #include <wx/settings.h>
 #include <wx/sizer.h>

@@ -1,9 +1,9 @@
-#include "app/KoTransportWindow.h"
+#include "appkit/KoTransportWindow.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "synth/SynthModel.h"
 #include "view/KoFileDrop.h"
-#include "view/KoFloatingFrames.h"
+#include "floating/KoFloatingFrames.h"
 
 #include <wx/app.h>
 #include <wx/settings.h>

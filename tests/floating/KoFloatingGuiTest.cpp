@@ -1,9 +1,9 @@
 #include "KoViewTestFrame.h"
 #include "view/KoCursorArt.h"
 #include "view/KoCursorReadout.h"
-#include "view/KoFloatingFrames.h"
-#include "view/KoStatusWindow.h"
-#include "view/KoToolWindow.h"
+#include "floating/KoFloatingFrames.h"
+#include "floating/KoStatusWindow.h"
+#include "floating/KoToolWindow.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/dcclient.h>

@@ -1,4 +1,4 @@
-#include "app/KoAppLogic.h"
+#include "appkit/KoAppLogic.h"
 
 #include "base/KoErrorBox.h"
 

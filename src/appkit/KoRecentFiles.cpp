@@ -1,7 +1,7 @@
-#include "app/KoRecentFiles.h"
+#include "appkit/KoRecentFiles.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoMenus.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoMenus.h"
 
 #include <wx/config.h>
 #include <wx/filename.h>

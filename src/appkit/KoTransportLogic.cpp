@@ -1,4 +1,4 @@
-#include "app/KoTransportLogic.h"
+#include "appkit/KoTransportLogic.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "document/KoInfoWindow.h"
+#include "app/KoInfoWindow.h"
 
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 #include "document/KoDocument.h"
 #include "document/KoDocumentInfo.h"
 #include "view/KoFileDrop.h"
-#include "view/KoFloatingFrames.h"
+#include "floating/KoFloatingFrames.h"
 
 #include <wx/panel.h>
 #include <wx/settings.h>

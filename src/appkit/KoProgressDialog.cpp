@@ -1,7 +1,7 @@
-#include "app/KoProgressDialog.h"
+#include "appkit/KoProgressDialog.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoUtils.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoUtils.h"
 
 #include <wx/accel.h>
 #include <wx/button.h>

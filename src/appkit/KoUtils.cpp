@@ -1,6 +1,6 @@
-#include "app/KoUtils.h"
+#include "appkit/KoUtils.h"
 
-#include "app/KoProgressDialog.h"
+#include "appkit/KoProgressDialog.h"
 #include "base/KoErrorBox.h"
 #include "base/KoLog.h"
 #include "base/KoProgress.h"
