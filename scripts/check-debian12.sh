@@ -25,7 +25,7 @@ cp -a "$base/." "$system/"
 cp /etc/resolv.conf "$system/etc/resolv.conf"
 mount -t proc proc "$system/proc"
 cp "$deb" "$root/examples/chord.wav" "$system/tmp/"
-in_system() { chroot "$system" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=/root "$@"; }
+in_system() { chroot "$system" /usr/bin/env -i PATH=/usr/local/bin:/usr/bin:/bin HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
 
 in_system apt-get update -q
 # apt resolves the package's dependencies from Debian alone. xvfb and xauth
