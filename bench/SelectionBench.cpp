@@ -58,11 +58,10 @@ void SelectTimeRange(Ko_ParSet& set)
     KoSelectPointsIn(set, {30.0f, 60.0f, -kInfinity, kInfinity}, KoSelectMode::kReplace, KoSelectWhole::kPoints);
 }
 
+// The process's CPU time: the benchmark runs on one thread.
 double CpuSeconds()
 {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+    return double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 using SetStep = std::function<void(Ko_ParSet&)>;
