@@ -23,6 +23,7 @@
 #include "model/KoParSetAmountEdits.h"
 #include "model/KoParSetClipboard.h"
 #include "model/KoParSetEdit.h"
+#include "model/KoSelectionProgress.h"
 #include "view/KoView.h"
 
 #include <wx/clipbrd.h>
@@ -244,7 +245,11 @@ void KoDocument::OnSlice(wxCommandEvent&)
 
 void KoDocument::OnSelectAll(wxCommandEvent&)
 {
-    if (KoEdit::SelectAll(*mPartials))
+    bool selected = false;
+    // A cancelled Select All leaves the selection as it was; the view kept
+    // its picture meanwhile and draws it again either way.
+    KoRunCancellableSelection(*mPartials, "Select All", [&] { selected = KoEdit::SelectAll(*mPartials); });
+    if (selected)
         mView->Refresh();
 }
 

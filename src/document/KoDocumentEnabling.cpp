@@ -126,23 +126,28 @@ void KoDocument::OnKeyDown(wxKeyEvent& event)
     KoUndoManager::CurrentScope current(mUndoManager.get());
     const bool ripple = action.command == KoKeyCommand::kScaleTime && action.ripple;
     const std::vector<int32_t> rippled = ripple ? KoEdit::RippledPartials(*mPartials) : std::vector<int32_t>();
-    RecordedEdit(false, rippled, action.nudgeKey, [&] {
-        switch (action.command) {
-        case KoKeyCommand::kScaleTime:
-            DoScaleTime(action.amount, true, action.ripple, false);
-            break;
-        case KoKeyCommand::kScaleAmp:
-            DoScaleAmp(action.amount, false);
-            break;
-        case KoKeyCommand::kShiftFreq:
-            DoShiftFreq(action.amount, false);
-            break;
-        case KoKeyCommand::kShiftTime:
-            DoShiftTime(action.amount, true, false);
-            break;
-        default:
-            break;
-        }
+    // A nudge of a large selection runs under a progress dialog; cancelled,
+    // it is taken back (RunCancellable), the document as it was.
+    RunCancellable([&] {
+        RecordedEdit(false, rippled, action.nudgeKey, [&] {
+            switch (action.command) {
+            case KoKeyCommand::kScaleTime:
+                DoScaleTime(action.amount, true, action.ripple, false);
+                break;
+            case KoKeyCommand::kScaleAmp:
+                DoScaleAmp(action.amount, false);
+                break;
+            case KoKeyCommand::kShiftFreq:
+                DoShiftFreq(action.amount, false);
+                break;
+            case KoKeyCommand::kShiftTime:
+                DoShiftTime(action.amount, true, false);
+                break;
+            default:
+                break;
+            }
+        });
+        return true;
     });
     DoEnableDisableUI();
 }

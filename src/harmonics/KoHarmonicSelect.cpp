@@ -1,6 +1,7 @@
 #include "harmonics/KoHarmonicSelect.h"
 
 #include "harmonics/KoSelectionApply.h"
+#include "model/KoEditProgress.h"
 #include "model/KoPrefetch.h"
 #include "model/Ko_ParSet.h"
 
@@ -63,6 +64,7 @@ KoEditResult KoSelectHarmonics(Ko_ParSet& set, KoUndoManager& undo, const KoF0Tr
     KoFoundPoints found;
     Ko_ParSelection points;
     for (int32_t i = 0; i < count; ++i) {
+        KoEditProgress::Advance();
         if (i + kAhead < count)
             __builtin_prefetch(set.Partial(i + kAhead));
         if (i + kAhead / 2 < count)

@@ -1,6 +1,7 @@
 #include "harmonics/KoRuleSelect.h"
 
 #include "harmonics/KoSelectionApply.h"
+#include "model/KoEditProgress.h"
 #include "model/Ko_ParSet.h"
 
 KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& rule, KoSelectMode mode)
@@ -9,6 +10,7 @@ KoEditResult KoSelectByRule(Ko_ParSet& set, KoUndoManager& undo, const KoRule& r
         return KoEditResult::Refused("The rule has no condition.");
     KoFoundPoints found;
     for (int32_t i = 0; i < set.PartialCount(); ++i) {
+        KoEditProgress::Advance();
         const Ko_Par& partial = *set.Partial(i);
         if (!rule.Matches(partial))
             continue;

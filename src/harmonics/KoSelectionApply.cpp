@@ -1,6 +1,7 @@
 #include "harmonics/KoSelectionApply.h"
 
 #include "model/KoCommandRecording.h"
+#include "model/KoEditProgress.h"
 #include "model/KoParSetEdit.h"
 #include "model/KoParSetSelect.h"
 #include "model/KoPrefetch.h"
@@ -20,6 +21,7 @@ KoEditResult KoApplyFoundPoints(Ko_ParSet& set, KoUndoManager& undo, KoFoundPoin
         for (int32_t i = 0; i < count; ++i) {
             if (i + kKoPrefetchAhead < count)
                 __builtin_prefetch(set.Partial(i + kKoPrefetchAhead));
+            KoEditProgress::Advance();
             Ko_ParSelection& selection = set.Partial(i)->selection;
             const bool hit = next < found.partials.size() && found.partials[next] == i;
             Ko_ParSelection* points = hit ? &found.points[next++] : nullptr;

@@ -1,6 +1,7 @@
 #include "model/KoEditProgress.h"
 
 #include "base/KoClock.h"
+#include "base/KoLog.h"
 #include "base/KoProgress.h"
 #include "model/KoUndoManager.h"
 #include "model/Ko_ParSet.h"
@@ -17,7 +18,7 @@ struct ScopeState {
     std::string title;
     std::string message;
     uint64_t start = 0;
-    int64_t done = 0;
+    uint64_t lastDuration = 0;  // of the scope that ended last
     int64_t expected = 1;
     bool cancelled = false;
     std::optional<KoProgressDialogScope> dialog;
@@ -39,21 +40,25 @@ uint64_t& DialogDelay()
 
 namespace KoEditProgress {
 
-void Advance()
+namespace Detail {
+
+bool gRunning = false;
+int64_t gDone = 0;
+
+void Step()
 {
     ScopeState& state = State();
-    if (!state.running)
-        return;
-    ++state.done;
     if (!state.dialog) {
         if (GetMilliseconds() - state.start < DialogDelay())
             return;
         state.dialog.emplace(state.title, state.message);
         KoResetProgressThrottle();
     }
-    const int64_t shown = std::min(state.done, state.expected);
+    const int64_t shown = std::min(gDone, state.expected);
     if (!SetReadProgress(shown, state.expected, false))
         state.cancelled = true;
+}
+
 }
 
 bool Running()
@@ -61,9 +66,15 @@ bool Running()
     return State().running;
 }
 
+bool LastWasQuick()
+{
+    return State().lastDuration * 4 < DialogDelay();
+}
+
 void SetDialogDelay(uint64_t milliseconds)
 {
     DialogDelay() = milliseconds;
+    State().lastDuration = 0;
 }
 
 }
@@ -73,9 +84,10 @@ KoEditProgressScope::KoEditProgressScope(const std::string& title, const std::st
 {
     ScopeState& state = State();
     state.dialog.reset();
-    state.done = 0;
+    KoEditProgress::Detail::gDone = 0;
     state.cancelled = false;
     state.running = true;
+    KoEditProgress::Detail::gRunning = true;
     state.title = title;
     state.message = message;
     state.start = GetMilliseconds();
@@ -87,6 +99,8 @@ KoEditProgressScope::~KoEditProgressScope()
     ScopeState& state = State();
     state.dialog.reset();
     state.running = false;
+    state.lastDuration = GetMilliseconds() - state.start;
+    KoEditProgress::Detail::gRunning = false;
 }
 
 bool KoEditProgressScope::Cancelled() const
@@ -113,6 +127,10 @@ KoEditOutcome KoRunCancellableEdit(Ko_ParSet& set, KoUndoManager& undo, const st
     const bool changed = edit();
     if (!scope.Cancelled())
         return KoEditOutcome::kDone;
+    if (changed && undo.GroupCount() == groupsBefore && !undo.IsRecording()) {
+        KoLog("The edit joined the previous undo step and was kept: Undo takes both back.");
+        return KoEditOutcome::kDone;
+    }
     if (changed && undo.GroupCount() > groupsBefore && undo.UndoAvailable()) {
         undo.PerformUndo(set);
         undo.ForgetRedo();

@@ -23,13 +23,33 @@ class Ko_ParSet;
 // exactly as before (see KoRunCancellableEdit). Main thread only.
 namespace KoEditProgress {
 
-// One partial written, read or changed; nothing without a scope.
-void Advance();
+namespace Detail {
+extern bool gRunning;
+extern int64_t gDone;
+// Partials between two looks at the clock and the dialog (a power of 2).
+constexpr int64_t kStepEvery = 64;
+void Step();
+}
+
+// One partial written, read, changed or looked at; nothing without a scope.
+// The first partial and then one in kStepEvery look at the clock (before the
+// dialog opens) or keep the dialog current: a selection handles a partial in
+// well under a microsecond, and doing more each time would be a good part of
+// that.
+inline void Advance()
+{
+    if (Detail::gRunning && (++Detail::gDone & (Detail::kStepEvery - 1)) == 1)
+        Detail::Step();
+}
 // A scope is running (the view keeps its last picture meanwhile: the set may
 // be half changed while events run).
 bool Running();
-// Milliseconds a scope runs before its dialog opens; tests set 0.
+// Milliseconds a scope runs before its dialog opens; tests set 0. The last
+// scope then counts as quick.
 void SetDialogDelay(uint64_t milliseconds);
+// The last scope that ended ran under a quarter of the dialog delay: a
+// repeat of its work will most likely end before any dialog opens too.
+bool LastWasQuick();
 
 }
 
@@ -51,7 +71,9 @@ enum class KoEditOutcome { kDone, kCancelled };
 // Runs `edit`, which records at most one undo group into `undo`, under a
 // progress scope titled `title`. When the user cancelled, the group the edit
 // recorded is undone and forgotten (redo cannot bring it back): the set is as
-// before. `edit` returns whether it changed anything.
+// before. `edit` returns whether it changed anything. An edit that joined
+// the previous group (a repeated nudge) cannot be taken back alone: it is
+// kept, kDone, and the log says so.
 KoEditOutcome KoRunCancellableEdit(Ko_ParSet& set, KoUndoManager& undo, const std::string& title,
                                    const std::function<bool()>& edit);
 

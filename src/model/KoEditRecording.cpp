@@ -1,5 +1,7 @@
 #include "model/KoEditRecording.h"
 
+#include "model/KoEditProgress.h"
+
 namespace {
 
 // What a nudge group must share with the next nudge to take it in: the key,
@@ -59,7 +61,10 @@ void RecordEditRedo(KoUndoManager& undo, Ko_ParSet& set, bool all, const std::ve
 void RecordNudgeUndo(KoUndoManager& undo, Ko_ParSet& set, int nudgeKey, const std::vector<int32_t>& alsoChanged)
 {
     std::vector<uint32_t> tag = NudgeTag(set, nudgeKey, alsoChanged);
-    if (undo.ResumeRecord(tag))
+    // A press that took long (it may have run under a progress dialog) keeps
+    // the next press out of its group, so that the next one, as long, has a
+    // group of its own that its Cancel can take back exactly.
+    if (KoEditProgress::LastWasQuick() && undo.ResumeRecord(tag))
         return;
     RecordEditUndo(undo, set, false, alsoChanged);
     if (undo.IsRecording())

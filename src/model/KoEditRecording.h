@@ -37,8 +37,9 @@ void RecordEditRedo(KoUndoManager& undo, Ko_ParSet& set, bool all,
 // The state before a keyboard nudge of the selection; `nudgeKey` names the
 // key (the same number for the same key and modifiers). When the last group
 // was a nudge with the same key, of the same selection, touching the same
-// partials, and nothing was recorded or undone since, the nudge joins that
-// group: one undo then takes back the whole run of presses. Follow with the
+// partials, nothing was recorded or undone since, and that press was quick
+// (KoEditProgress::LastWasQuick), the nudge joins that group: one undo then
+// takes back the whole run of presses. Follow with the
 // change and RecordEditRedo(undo, set, false, alsoChanged).
 void RecordNudgeUndo(KoUndoManager& undo, Ko_ParSet& set, int nudgeKey,
                      const std::vector<int32_t>& alsoChanged = {});

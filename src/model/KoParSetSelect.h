@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KoPrefetch.h"
+#include "model/KoSelectionProgress.h"
 #include "model/Ko_ParSet.h"
 
 #include <algorithm>
@@ -104,12 +105,13 @@ void KoSelectPointsWhere(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mo
             Ko_ParSelection kept = KoSelectionIntersection(partial.selection, found);
             if (kept != partial.selection) {
                 changed(partial);
+                KoSelectionBackup::Clear(p, partial);
                 partial.selection = std::move(kept);
             }
         }
         if (mode == KoSelectMode::kReplace && partial.HasSelection()) {
             changed(partial);
-            partial.selection.clear();
+            KoSelectionBackup::Clear(p, partial);
         }
         // Bounds inclusive below, as the breakpoint test is.
         if (mode != KoSelectMode::kWithin && overlaps) {
@@ -118,6 +120,7 @@ void KoSelectPointsWhere(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mo
                 any = true;
                 if (wholePartials)
                     return;
+                KoSelectionBackup::Keep(p, partial);
                 if (mode == KoSelectMode::kRemove)
                     partial.selection.erase_range(uint32_t(first), uint32_t(end));
                 else
@@ -125,10 +128,12 @@ void KoSelectPointsWhere(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mo
             });
             if (any) {
                 changed(partial);
-                if (wholePartials && mode == KoSelectMode::kRemove)
-                    partial.selection.clear();
-                else if (wholePartials)
+                if (wholePartials && mode == KoSelectMode::kRemove) {
+                    KoSelectionBackup::Clear(p, partial);
+                } else if (wholePartials) {
+                    KoSelectionBackup::Keep(p, partial);
                     partial.selection.AddRange(0, uint32_t(partial.PointCount()));
+                }
             }
         }
         if (partial.HasSelection()) {
@@ -138,6 +143,7 @@ void KoSelectPointsWhere(Ko_ParSet& set, const KoSelectBox& box, KoSelectMode mo
             hi = std::max(hi, t1);
             ++selected;
         }
+        KoEditProgress::Advance();
     }
     set.hasSelection = selected > 0;
     set.selMinTime = lo;

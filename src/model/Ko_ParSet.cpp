@@ -2,6 +2,8 @@
 
 #include "base/KoLog.h"
 #include "model/KoEditProgress.h"
+#include "model/KoPrefetch.h"
+#include "model/KoSelectionProgress.h"
 #include "model/KoUndoManager.h"
 
 #include <algorithm>
@@ -29,6 +31,14 @@ std::unique_ptr<Ko_Par> CopyOfPoints(const Ko_Par& src, int32_t first, int32_t e
     CopyPartialData(copy.get(), &src, first, end, dstWidth, src.dataTypeCount, scratch);
     copy->UpdateStats();
     return copy;
+}
+
+// For a loop over the selections of many partials: the point count and the
+// selection may lie in different cache lines.
+void PrefetchSelection(const Ko_Par& partial)
+{
+    __builtin_prefetch(&partial);
+    __builtin_prefetch(&partial.selection);
 }
 
 void SelectAllPoints(Ko_Par& partial)
@@ -219,8 +229,13 @@ void Ko_ParSet::SelectAll()
     if (elemCount == 0)
         return;
     smLocker locker(accessLock);
-    for (int32_t i = 0; i < elemCount; ++i)
-        SelectAllPoints(*data[i]);
+    for (int32_t i = 0; i < elemCount; ++i) {
+        if (i + kKoPrefetchAhead < elemCount)
+            PrefetchSelection(*data[i + kKoPrefetchAhead]);
+        KoSelectionBackup::Clear(i, *data[i]);
+        data[i]->selection.AddRange(0, uint32_t(data[i]->PointCount()));
+        KoEditProgress::Advance();
+    }
     hasSelection = true;
     selMinTime = minTime;
     selMaxTime = maxTime;
@@ -231,8 +246,12 @@ void Ko_ParSet::SelectNone()
     if (elemCount == 0)
         return;
     smLocker locker(accessLock);
-    for (int32_t i = 0; i < elemCount; ++i)
-        data[i]->selection.clear();
+    for (int32_t i = 0; i < elemCount; ++i) {
+        if (i + kKoPrefetchAhead < elemCount)
+            PrefetchSelection(*data[i + kKoPrefetchAhead]);
+        KoSelectionBackup::Clear(i, *data[i]);
+        KoEditProgress::Advance();
+    }
     hasSelection = false;
     selMinTime = selMaxTime = 0;
 }

@@ -142,6 +142,10 @@ void KoView::FinishDrag(int x, int y)
     if (mDragMode == 0 || mFinishingDrag)
         return;
     mFinishingDrag = true;
+    // Finishing may run under a progress dialog, whose Cancel must get the
+    // mouse.
+    if (HasCapture())
+        ReleaseMouse();
     if (IsRubberBandTool(mDragMode)) {
         wxMouseEvent release(wxEVT_LEFT_UP);
         release.SetPosition(wxPoint(x, y));
@@ -156,8 +160,6 @@ void KoView::FinishDrag(int x, int y)
     } else if (mDrawing) {
         FinishDrawing();
     }
-    if (HasCapture())
-        ReleaseMouse();
     mDrag.reset();
     mDrawing.reset();
     mDataDrag = false;

@@ -5,6 +5,7 @@
 #include "view/KoView.h"
 
 #include "base/KoLog.h"
+#include "model/KoSelectionProgress.h"
 #include "model/Ko_ParSet.h"
 #include "view/KoToolModel.h"
 #include "view/KoViewDocument.h"
@@ -100,7 +101,12 @@ void KoView::SelectPointsIntersecting(const KoRegion& region, KoSelectMode mode,
 {
     if (!mParSet)
         return;
-    const KoDataBox changed = KoSelectPointsIntersecting(*mParSet, mScale, region, mode, wholePartials);
+    // Cancelled, the selection is back as it was; the box still covers
+    // every partial it touched.
+    KoDataBox changed;
+    KoRunCancellableSelection(*mParSet, "Select", [&] {
+        changed = KoSelectPointsIntersecting(*mParSet, mScale, region, mode, wholePartials);
+    });
     mNoErasePaint = true;
     RefreshData(changed);
     Update();

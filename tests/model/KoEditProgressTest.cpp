@@ -3,6 +3,8 @@
 #include "KoTestCapture.h"
 
 #include "model/KoEditProgress.h"
+#include "model/KoEditRecording.h"
+#include "model/KoParSetEdit.h"
 #include "model/KoParSetAmountEdits.h"
 #include "model/KoUndoManager.h"
 
@@ -101,6 +103,49 @@ TEST_F(EditProgress, CancelledUndoAndRedoLeaveTheExactSetAndHistory)
     ASSERT_EQ(KoRedoUnderProgress(set, undo, &performed), KoEditOutcome::kDone);
     ASSERT_EQ(KoRedoUnderProgress(set, undo, &performed), KoEditOutcome::kDone);
     EXPECT_EQ(Snapshot(set), twice);
+}
+
+// A press of a nudge key long enough for the dialog keeps the next press
+// out of its undo step, so that Cancel of the next takes back that press
+// alone; quick presses still join into one step.
+TEST_F(EditProgress, ACancelledNudgeAfterALongOneTakesBackItselfOnly)
+{
+    const auto louder = [&] {
+        return KoRunCancellableEdit(set, undo, "Nudge", [&] {
+            KoEdit::RecordNudgeUndo(undo, set, 1);
+            const bool changed = KoEdit::ScaleAmp(set, 1.5f, false);
+            KoEdit::RecordEditRedo(undo, set, false);
+            return changed;
+        });
+    };
+    const SetSnapshot before = Snapshot(set);
+    {
+        KoProgressCapture dialog;
+        ASSERT_EQ(louder(), KoEditOutcome::kDone);
+        ASSERT_GE(dialog.eventPasses, 1) << "the first press ran under the dialog";
+    }
+    const SetSnapshot afterFirst = Snapshot(set);
+    {
+        KoProgressCapture dialog;
+        dialog.cancelAfterEvents = 1;
+        EXPECT_EQ(louder(), KoEditOutcome::kCancelled);
+    }
+    EXPECT_TRUE(KoSetInvariantsHold(set));
+    EXPECT_EQ(Snapshot(set), afterFirst);
+    EXPECT_FALSE(undo.RedoAvailable());
+    undo.PerformUndo(set);
+    EXPECT_EQ(Snapshot(set), before);
+    EXPECT_FALSE(undo.UndoAvailable());
+
+    // Quick presses (no dialog) join: one undo takes both back.
+    KoEditProgress::SetDialogDelay(60000);
+    KoProgressCapture dialog;
+    ASSERT_EQ(louder(), KoEditOutcome::kDone);
+    ASSERT_EQ(louder(), KoEditOutcome::kDone);
+    EXPECT_EQ(dialog.eventPasses, 0);
+    EXPECT_EQ(undo.GroupCount(), 1u);
+    undo.PerformUndo(set);
+    EXPECT_EQ(Snapshot(set), before);
 }
 
 TEST_F(EditProgress, ShortEditsOpenNoDialogAndLetNoEventThrough)
