@@ -10,9 +10,9 @@
 #include "KoModelFixtures.h"
 #include "KoSetInvariants.h"
 
-#include "app/KoCommandIds.h"
-#include "app/KoOperationGate.h"
-#include "app/KoProgressDialog.h"
+#include "appkit/KoCommandIds.h"
+#include "appkit/KoOperationGate.h"
+#include "appkit/KoProgressDialog.h"
 #include "model/KoEditProgress.h"
 #include "view/KoToolModel.h"
 #include "view/KoView.h"
@@ -74,7 +74,7 @@ TEST_F(KoLongSelectionTest, CancelLeavesTheSelectionAsItWas)
 {
     KoDocument* document = ShownDocument();
     Ko_ParSet& set = *document->Partials();
-    KoView* view = document->mView;
+    KoView* view = document->View();
     const struct {
         const char* name;
         const char* dialogTitle;
