@@ -4,8 +4,10 @@
 #include "base/KoLog.h"
 #include "model/Ko_ParSet.h"
 #include "synth/IFFT.h"
+#include "synth/KoEngineSteps.h"
 #include "synth/KoHintedInterp.h"
 #include "synth/KoClampToInt.h"
+#include "synth/KoPhaseReplay.h"
 #include "synth/KoSpeedChange.h"
 
 #include <algorithm>
@@ -17,14 +19,9 @@ SynthModel* gSynthControl = nullptr;
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-// 2 pi * 352 / 512 and 2 pi * 160 / 512: with them the phase at a block's
-// centre advances by the mean of the old and new frequencies over one hop.
-constexpr double kPreviousFrequencyAdvance = 4.31969;
-constexpr double kNewFrequencyBackoff = 1.9634954;
-constexpr double kPhaseFoldLimit = 10000.0;  // radians
-// Values of one point the engine reads; wider partials are not played.
-constexpr int kMaxPointWidth = 64;
+// Blocks a start in the middle replays at most for the phases of the
+// partials alive there: a few milliseconds of the main thread.
+constexpr int64_t kReplayBudget = int64_t(1) << 20;
 
 // Whether rank a comes before rank b: louder, or as loud and earlier in the
 // time slot.
@@ -154,11 +151,9 @@ bool SynthModel::Init(Ko_ParSet* set)
     const float start = requestedStart > 0.0f ? requestedStart : 0.0f;
     mCurrentTime = start;
 
-    float end = 0.0f;
-    if (set) {
-        for (int32_t i = 0; i < set->PartialCount(); ++i)
-            end = std::max(end, set->Partial(i)->endTime);
-    }
+    // The set keeps its latest end: a start looks at no partial it will not
+    // play.
+    float end = set ? std::max(0.0f, set->maxTime) : 0.0f;
     // Playback runs to the end of the later of the partials and the sound,
     // so that Compare can switch back and forth to the very end.
     if (!mSound.empty()) {
@@ -175,15 +170,30 @@ bool SynthModel::Init(Ko_ParSet* set)
     mBlockSelector = true;
     std::fill(mBlocks[0].get(), mBlocks[0].get() + kBlockSize, 0.0f);
     std::fill(mBlocks[1].get(), mBlocks[1].get() + kBlockSize, 0.0f);
-    for (auto& table : mPhaseTables) {
+    for (auto& table : mPhaseTables)
         table->clear();
+    mReplayedBlocks = set ? ReplayPhasesBefore(*set) : 0;
+    for (auto& table : mPhaseTables)
         table->ResetStatistics();
-    }
     mMaxComputed = 0;
     mMaxSkipped = 0;
     std::snprintf(mStatus, sizeof mStatus, "OK");
     mInitialized = true;
     return true;
+}
+
+int64_t SynthModel::ReplayPhasesBefore(const Ko_ParSet& set)
+{
+    KoReplayRequest request;
+    request.position = mPosition;
+    request.firstPosition = KoClampToInt(0.5 + kHopSize);  // where a playback from the beginning starts
+    request.hop = kHopSize;
+    request.stretch = mTimeStretch;
+    request.frequencyScale = float(kBlockSize / kSampleRate) * mPitchFactor;
+    request.selectedOnly = mSelectionOnly && set.hasSelection;
+    request.maxEntries = mMaxPartials;
+    request.budget = kReplayBudget;
+    return KoReplayPhases(set, request, *mPhaseTables[mCurrentTable]);
 }
 
 int SynthModel::Stop(const char* status)
@@ -259,19 +269,16 @@ int SynthModel::GatherPartials(float t, size_t slotIndex, float frequencyScale)
     int count = 0;
     int alive = 0;
     bool heapBuilt = false;
-    float values[kMaxPointWidth];
+    float values[kKoEngineMaxPointWidth];
 
     for (size_t order = 0; order < slot.size(); ++order) {
         const uint32_t index = slot[order];
         if (index >= uint32_t(partialCount))
             continue;
         const Ko_Par* partial = set.Partial(int32_t(index));
+        if (!KoEnginePlays(*partial, t, selectedOnly))
+            continue;
         const int width = partial->GetDataTypeCount();
-        if (t < partial->startTime || t > partial->endTime || width < kParAmplitude + 1
-            || width > kMaxPointWidth)
-            continue;
-        if (selectedOnly && !partial->HasSelection())
-            continue;
         const freqPhaseInfo* before = previous.find(int(index));
         freqPhaseInfo last = before ? *before : freqPhaseInfo{};
         std::fill(values, values + width, 0.0f);
@@ -307,9 +314,7 @@ int SynthModel::AdvancePhases(int count, float frequencyScale)
         const Candidate& candidate = mCandidates[i];
         const freqPhaseInfo& last = candidate.last;
         const double f = double(candidate.frequency) * frequencyScale;
-        double phase = last.phase + kPreviousFrequencyAdvance * last.frequency - kNewFrequencyBackoff * f;
-        if (phase > kPhaseFoldLimit || phase < -kPhaseFoldLimit)
-            phase = std::fmod(phase, kTwoPi);
+        const double phase = KoNextBlockPhase(last.phase, last.frequency, f);
         if (!current.insert(int(candidate.index), freqPhaseInfo{f, phase, last.point}))
             continue;
         mFrequencies[rendered] = float(f);
@@ -393,10 +398,7 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
                                         mInverseWindow.get(), *mFFT, mNoises.get(), current);
 
         if (!scrubbing) {
-            if (stretch == 1.0f)
-                mPosition += kHopSize;
-            else
-                mPosition = KoClampToInt(mPosition + kHopSize * (1.0 / stretch) + 0.5);
+            mPosition = KoNextBlockPosition(mPosition, kHopSize, stretch);
             mBlocksLeft -= 1;
         }
         mBlockSelector = !mBlockSelector;
