@@ -40,19 +40,17 @@ int64_t BlocksSince(float startTime, int64_t position, int64_t step, int64_t fir
 bool ReplayPartial(const Ko_Par& partial, const KoReplayRequest& request, int64_t step, int64_t blocks,
                    SynthModel::freqPhaseInfo* reached)
 {
-    float values[kKoEngineMaxPointWidth];
-    const int width = partial.GetDataTypeCount();
     SynthModel::freqPhaseInfo last;
     bool sounded = false;
     int32_t point = 0;
     for (int64_t k = blocks; k >= 1; --k) {
         const float t = BlockTime(int64_t(request.position) - k * step);
-        std::fill(values, values + width, 0.0f);
-        if (!KoHintedInterpAllValues(partial, t, &point, values, request.selectedOnly)) {
+        const KoPlayedValues played = KoHintedPlayedValues(partial, t, &point, request.selectedOnly);
+        if (!played.plays) {
             sounded = false;
             continue;
         }
-        const double f = double(values[kParFrequency]) * request.frequencyScale;
+        const double f = double(played.frequency) * request.frequencyScale;
         const SynthModel::freqPhaseInfo before = sounded ? last : SynthModel::freqPhaseInfo{};
         last = SynthModel::freqPhaseInfo{f, KoNextBlockPhase(before.phase, before.frequency, f), point};
         sounded = true;

@@ -269,8 +269,6 @@ int SynthModel::GatherPartials(float t, size_t slotIndex, float frequencyScale)
     int count = 0;
     int alive = 0;
     bool heapBuilt = false;
-    float values[kKoEngineMaxPointWidth];
-
     for (size_t order = 0; order < slot.size(); ++order) {
         const uint32_t index = slot[order];
         if (index >= uint32_t(partialCount))
@@ -278,15 +276,13 @@ int SynthModel::GatherPartials(float t, size_t slotIndex, float frequencyScale)
         const Ko_Par* partial = set.Partial(int32_t(index));
         if (!KoEnginePlays(*partial, t, selectedOnly))
             continue;
-        const int width = partial->GetDataTypeCount();
         const freqPhaseInfo* before = previous.find(int(index));
         freqPhaseInfo last = before ? *before : freqPhaseInfo{};
-        std::fill(values, values + width, 0.0f);
-        if (!KoHintedInterpAllValues(*partial, t, &last.point, values, selectedOnly))
+        const KoPlayedValues played = KoHintedPlayedValues(*partial, t, &last.point, selectedOnly);
+        if (!played.plays)
             continue;
-        const float amplitude = values[kParAmplitude];
-        const Candidate candidate{index, values[kParFrequency], amplitude,
-                                  width > kParNoise ? values[kParNoise] : 0.0f, last};
+        const float amplitude = played.amplitude;
+        const Candidate candidate{index, played.frequency, amplitude, played.noise, last};
         count = KeepLoudest(candidate, Rank{amplitude > 0.0f ? amplitude : 0.0f, uint32_t(order)}, count,
                             &heapBuilt);
         ++alive;
