@@ -31,6 +31,28 @@ bool Louder(const Rank& a, const Rank& b)
     return a.loudness > b.loudness || (a.loudness == b.loudness && a.order < b.order);
 }
 
+// Restores the heap of candidate positions (the quietest on top) after its
+// top's rank changed to a louder one.
+template <typename Rank>
+void SinkQuietestFirst(uint32_t* heap, int count, const Rank* ranks)
+{
+    const uint32_t moving = heap[0];
+    int at = 0;
+    for (;;) {
+        int child = 2 * at + 1;
+        if (child >= count)
+            break;
+        // The quieter child comes up.
+        if (child + 1 < count && Louder(ranks[heap[child]], ranks[heap[child + 1]]))
+            ++child;
+        if (!Louder(ranks[moving], ranks[heap[child]]))
+            break;
+        heap[at] = heap[child];
+        at = child;
+    }
+    heap[at] = moving;
+}
+
 // Releases the set's lock on every path out of the locked section.
 class TryLockedSet {
 public:
@@ -247,11 +269,12 @@ int SynthModel::KeepLoudest(const Candidate& candidate, Rank rank, int count, bo
         *heapBuilt = true;
     }
     if (Louder(rank, ranks[heap[0]])) {
-        std::pop_heap(heap, heap + count, quieter);
-        const uint32_t position = heap[count - 1];
+        // The newcomer takes the quietest one's place, then sinks to where
+        // its loudness puts it: one pass down instead of a pop and a push.
+        const uint32_t position = heap[0];
         mCandidates[position] = candidate;
         mRanks[position] = rank;
-        std::push_heap(heap, heap + count, quieter);
+        SinkQuietestFirst(heap, count, ranks);
     }
     return count;
 }
