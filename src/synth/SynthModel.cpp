@@ -292,7 +292,18 @@ int SynthModel::GatherPartials(float t, size_t slotIndex, float frequencyScale)
     int count = 0;
     int alive = 0;
     bool heapBuilt = false;
+    // The partials and their table entries lie scattered in memory: asking
+    // for the ones a few steps ahead lets their cache misses overlap with
+    // the work on this one.
+    constexpr size_t kAhead = 8;
     for (size_t order = 0; order < slot.size(); ++order) {
+        if (order + kAhead < slot.size()) {
+            const uint32_t ahead = slot[order + kAhead];
+            if (ahead < uint32_t(partialCount)) {
+                __builtin_prefetch(set.Partial(int32_t(ahead)));
+                previous.prefetch(int(ahead));
+            }
+        }
         const uint32_t index = slot[order];
         if (index >= uint32_t(partialCount))
             continue;
