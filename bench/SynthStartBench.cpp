@@ -85,17 +85,8 @@ void StartInTheMiddle(benchmark::State& state, int minutes)
     state.counters["rendered"] = engine.MaxComputed();
 }
 
-void BM_StartInTheMiddle1Min(benchmark::State& state)
-{
-    StartInTheMiddle(state, 1);
-}
-BENCHMARK(BM_StartInTheMiddle1Min)->Unit(benchmark::kMillisecond);
-
-void BM_StartInTheMiddle60Min(benchmark::State& state)
-{
-    StartInTheMiddle(state, 60);
-}
-BENCHMARK(BM_StartInTheMiddle60Min)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartInTheMiddle, 1Min, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StartInTheMiddle, 60Min, 60)->Unit(benchmark::kMillisecond);
 
 // One block of the audio thread, playing on from the middle.
 void BlockInTheMiddle(benchmark::State& state, int minutes)
@@ -112,23 +103,14 @@ void BlockInTheMiddle(benchmark::State& state, int minutes)
     state.counters["rendered"] = engine.MaxComputed();
 }
 
-void BM_BlockInTheMiddle1Min(benchmark::State& state)
-{
-    BlockInTheMiddle(state, 1);
-}
-BENCHMARK(BM_BlockInTheMiddle1Min)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlockInTheMiddle, 1Min, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BlockInTheMiddle, 60Min, 60)->Unit(benchmark::kMicrosecond);
 
-void BM_BlockInTheMiddle60Min(benchmark::State& state)
-{
-    BlockInTheMiddle(state, 60);
-}
-BENCHMARK(BM_BlockInTheMiddle60Min)->Unit(benchmark::kMicrosecond);
-
-KO_BENCH_RATIO("start in the middle, 60 min document over 1 min (goal about 1)", "BM_StartInTheMiddle60Min",
-               "BM_StartInTheMiddle1Min");
-KO_BENCH_TIME_GOAL("start in the middle of the 60 min document over 50 ms (goal <= 1)", "BM_StartInTheMiddle60Min",
+KO_BENCH_RATIO("start in the middle, 60 min document over 1 min (goal about 1)", "StartInTheMiddle/60Min",
+               "StartInTheMiddle/1Min");
+KO_BENCH_TIME_GOAL("start in the middle of the 60 min document over 50 ms (goal <= 1)", "StartInTheMiddle/60Min",
                    0.05);
-KO_BENCH_RATIO("block in the middle, 60 min document over 1 min (goal about 1)", "BM_BlockInTheMiddle60Min",
-               "BM_BlockInTheMiddle1Min");
+KO_BENCH_RATIO("block in the middle, 60 min document over 1 min (goal about 1)", "BlockInTheMiddle/60Min",
+               "BlockInTheMiddle/1Min");
 
 }

@@ -41,25 +41,19 @@ int32_t FindFromHint(const Ko_Par& partial, float t, int32_t hint, bool* exact)
 
 bool KoHintedInterpAllValues(const Ko_Par& partial, float t, int32_t* point, float* out, bool onlySelected)
 {
-    bool exact = false;
-    const int32_t i = FindFromHint(partial, t, *point, &exact);
-    *point = i;
-
-    if (onlySelected && !partial.selection.contains(uint32_t(i)))
+    const KoPlayedValues played = KoHintedPlayedValues(partial, t, point, onlySelected);
+    if (!played.plays)
         return false;
-    if (exact) {
-        partial.GetElemData(i, out);
+    // A point at t gives all its values; between points only those the
+    // engine plays are interpolated.
+    if (partial.Time(*point) == t) {
+        partial.GetElemData(*point, out);
         return true;
     }
-    if (i == 0 || i >= partial.PointCount())
-        return false;
-    const float* p = partial.Row(i - 1);
-    const float* q = partial.Row(i);
-    const float w = (t - p[kParTime]) / (q[kParTime] - p[kParTime]);
-    out[kParFrequency] = Lerp(p[kParFrequency], q[kParFrequency], w);
-    out[kParAmplitude] = Lerp(p[kParAmplitude], q[kParAmplitude], w);
+    out[kParFrequency] = played.frequency;
+    out[kParAmplitude] = played.amplitude;
     if (partial.GetDataTypeCount() > kParNoise)
-        out[kParNoise] = Lerp(p[kParNoise], q[kParNoise], w);
+        out[kParNoise] = played.noise;
     return true;
 }
 
