@@ -45,6 +45,7 @@ void FillDenseSet(Ko_ParSet& set, int partials)
 struct BlockShares {
     std::vector<double> shares;
     double Median() const { return shares.empty() ? 0.0 : shares[shares.size() / 2]; }
+    double Percentile99() const { return shares.empty() ? 0.0 : shares[shares.size() * 99 / 100]; }
     double Percentile999() const { return shares.empty() ? 0.0 : shares[shares.size() * 999 / 1000]; }
 };
 BlockShares gShares512;
@@ -79,6 +80,7 @@ void MeasureBlocks(benchmark::State& state, int alive, int limit, int blocks, Bl
     state.counters["computed"] = engine.MaxComputed();
     state.counters["skipped"] = engine.MaxSkipped();
     state.counters["median_of_deadline"] = result.Median();
+    state.counters["p99_of_deadline"] = result.Percentile99();
     state.counters["p99.9_of_deadline"] = result.Percentile999();
     state.counters["max_of_deadline"] = fractions.back();
 }
@@ -102,6 +104,8 @@ void PrintBlockShares(const char* label, const BlockShares& shares, double goal)
     if (shares.shares.empty())
         return;
     std::printf("RATIO real-time block CPU over the 4.354 ms deadline, %s: median %.4f\n", label, shares.Median());
+    std::printf("RATIO real-time block CPU over the 4.354 ms deadline, %s: 99th percentile %.4f\n", label,
+                shares.Percentile99());
     std::printf("RATIO real-time block CPU over the 4.354 ms deadline, %s: 99.9th percentile (goal <= %.2f) %.4f\n",
                 label, goal, shares.Percentile999());
 }

@@ -17,3 +17,15 @@ class Ko_Par;
 // startTime <= t <= endTime; with onlySelected, false unless the point at or
 // after t is selected. Real-time safe: no allocation, no lock.
 bool KoHintedInterpAllValues(const Ko_Par& partial, float t, int32_t* point, float* out, bool onlySelected);
+
+// What the engine plays of a partial at time t: the same values as
+// KoHintedInterpAllValues gives, handed back in registers rather than
+// through a row of floats the caller clears and reads back (on the audio
+// thread, at every partial of every block).
+struct KoPlayedValues {
+    float frequency = 0;  // Hz
+    float amplitude = 0;  // linear
+    float noise = 0;      // noise share; 0 when the partial has none
+    bool plays = false;   // false where KoHintedInterpAllValues returns false
+};
+KoPlayedValues KoHintedPlayedValues(const Ko_Par& partial, float t, int32_t* point, bool onlySelected);

@@ -4,8 +4,10 @@
 #include "base/KoLog.h"
 #include "model/Ko_ParSet.h"
 #include "synth/IFFT.h"
+#include "synth/KoEngineSteps.h"
 #include "synth/KoHintedInterp.h"
 #include "synth/KoClampToInt.h"
+#include "synth/KoPhaseReplay.h"
 #include "synth/KoSpeedChange.h"
 
 #include <algorithm>
@@ -17,14 +19,9 @@ SynthModel* gSynthControl = nullptr;
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-// 2 pi * 352 / 512 and 2 pi * 160 / 512: with them the phase at a block's
-// centre advances by the mean of the old and new frequencies over one hop.
-constexpr double kPreviousFrequencyAdvance = 4.31969;
-constexpr double kNewFrequencyBackoff = 1.9634954;
-constexpr double kPhaseFoldLimit = 10000.0;  // radians
-// Values of one point the engine reads; wider partials are not played.
-constexpr int kMaxPointWidth = 64;
+// Blocks a start in the middle replays at most for the phases of the
+// partials alive there: a few milliseconds of the main thread.
+constexpr int64_t kReplayBudget = int64_t(1) << 20;
 
 // Whether rank a comes before rank b: louder, or as loud and earlier in the
 // time slot.
@@ -32,6 +29,28 @@ template <typename Rank>
 bool Louder(const Rank& a, const Rank& b)
 {
     return a.loudness > b.loudness || (a.loudness == b.loudness && a.order < b.order);
+}
+
+// Restores the heap of candidate positions (the quietest on top) after its
+// top's rank changed to a louder one.
+template <typename Rank>
+void SinkQuietestFirst(uint32_t* heap, int count, const Rank* ranks)
+{
+    const uint32_t moving = heap[0];
+    int at = 0;
+    for (;;) {
+        int child = 2 * at + 1;
+        if (child >= count)
+            break;
+        // The quieter child comes up.
+        if (child + 1 < count && Louder(ranks[heap[child]], ranks[heap[child + 1]]))
+            ++child;
+        if (!Louder(ranks[moving], ranks[heap[child]]))
+            break;
+        heap[at] = heap[child];
+        at = child;
+    }
+    heap[at] = moving;
 }
 
 // Releases the set's lock on every path out of the locked section.
@@ -154,11 +173,9 @@ bool SynthModel::Init(Ko_ParSet* set)
     const float start = requestedStart > 0.0f ? requestedStart : 0.0f;
     mCurrentTime = start;
 
-    float end = 0.0f;
-    if (set) {
-        for (int32_t i = 0; i < set->PartialCount(); ++i)
-            end = std::max(end, set->Partial(i)->endTime);
-    }
+    // The set keeps its latest end: a start looks at no partial it will not
+    // play.
+    float end = set ? std::max(0.0f, set->maxTime) : 0.0f;
     // Playback runs to the end of the later of the partials and the sound,
     // so that Compare can switch back and forth to the very end.
     if (!mSound.empty()) {
@@ -175,15 +192,30 @@ bool SynthModel::Init(Ko_ParSet* set)
     mBlockSelector = true;
     std::fill(mBlocks[0].get(), mBlocks[0].get() + kBlockSize, 0.0f);
     std::fill(mBlocks[1].get(), mBlocks[1].get() + kBlockSize, 0.0f);
-    for (auto& table : mPhaseTables) {
+    for (auto& table : mPhaseTables)
         table->clear();
+    mReplayedBlocks = set ? ReplayPhasesBefore(*set) : 0;
+    for (auto& table : mPhaseTables)
         table->ResetStatistics();
-    }
     mMaxComputed = 0;
     mMaxSkipped = 0;
     std::snprintf(mStatus, sizeof mStatus, "OK");
     mInitialized = true;
     return true;
+}
+
+int64_t SynthModel::ReplayPhasesBefore(const Ko_ParSet& set)
+{
+    KoReplayRequest request;
+    request.position = mPosition;
+    request.firstPosition = KoClampToInt(0.5 + kHopSize);  // where a playback from the beginning starts
+    request.hop = kHopSize;
+    request.stretch = mTimeStretch;
+    request.frequencyScale = float(kBlockSize / kSampleRate) * mPitchFactor;
+    request.selectedOnly = mSelectionOnly && set.hasSelection;
+    request.maxEntries = mMaxPartials;
+    request.budget = kReplayBudget;
+    return KoReplayPhases(set, request, *mPhaseTables[mCurrentTable]);
 }
 
 int SynthModel::Stop(const char* status)
@@ -237,11 +269,12 @@ int SynthModel::KeepLoudest(const Candidate& candidate, Rank rank, int count, bo
         *heapBuilt = true;
     }
     if (Louder(rank, ranks[heap[0]])) {
-        std::pop_heap(heap, heap + count, quieter);
-        const uint32_t position = heap[count - 1];
+        // The newcomer takes the quietest one's place, then sinks to where
+        // its loudness puts it: one pass down instead of a pop and a push.
+        const uint32_t position = heap[0];
         mCandidates[position] = candidate;
         mRanks[position] = rank;
-        std::push_heap(heap, heap + count, quieter);
+        SinkQuietestFirst(heap, count, ranks);
     }
     return count;
 }
@@ -259,27 +292,31 @@ int SynthModel::GatherPartials(float t, size_t slotIndex, float frequencyScale)
     int count = 0;
     int alive = 0;
     bool heapBuilt = false;
-    float values[kMaxPointWidth];
-
+    // The partials and their table entries lie scattered in memory: asking
+    // for the ones a few steps ahead lets their cache misses overlap with
+    // the work on this one.
+    constexpr size_t kAhead = 8;
     for (size_t order = 0; order < slot.size(); ++order) {
+        if (order + kAhead < slot.size()) {
+            const uint32_t ahead = slot[order + kAhead];
+            if (ahead < uint32_t(partialCount)) {
+                __builtin_prefetch(set.Partial(int32_t(ahead)));
+                previous.prefetch(int(ahead));
+            }
+        }
         const uint32_t index = slot[order];
         if (index >= uint32_t(partialCount))
             continue;
         const Ko_Par* partial = set.Partial(int32_t(index));
-        const int width = partial->GetDataTypeCount();
-        if (t < partial->startTime || t > partial->endTime || width < kParAmplitude + 1
-            || width > kMaxPointWidth)
-            continue;
-        if (selectedOnly && !partial->HasSelection())
+        if (!KoEnginePlays(*partial, t, selectedOnly))
             continue;
         const freqPhaseInfo* before = previous.find(int(index));
         freqPhaseInfo last = before ? *before : freqPhaseInfo{};
-        std::fill(values, values + width, 0.0f);
-        if (!KoHintedInterpAllValues(*partial, t, &last.point, values, selectedOnly))
+        const KoPlayedValues played = KoHintedPlayedValues(*partial, t, &last.point, selectedOnly);
+        if (!played.plays)
             continue;
-        const float amplitude = values[kParAmplitude];
-        const Candidate candidate{index, values[kParFrequency], amplitude,
-                                  width > kParNoise ? values[kParNoise] : 0.0f, last};
+        const float amplitude = played.amplitude;
+        const Candidate candidate{index, played.frequency, amplitude, played.noise, last};
         count = KeepLoudest(candidate, Rank{amplitude > 0.0f ? amplitude : 0.0f, uint32_t(order)}, count,
                             &heapBuilt);
         ++alive;
@@ -307,9 +344,7 @@ int SynthModel::AdvancePhases(int count, float frequencyScale)
         const Candidate& candidate = mCandidates[i];
         const freqPhaseInfo& last = candidate.last;
         const double f = double(candidate.frequency) * frequencyScale;
-        double phase = last.phase + kPreviousFrequencyAdvance * last.frequency - kNewFrequencyBackoff * f;
-        if (phase > kPhaseFoldLimit || phase < -kPhaseFoldLimit)
-            phase = std::fmod(phase, kTwoPi);
+        const double phase = KoNextBlockPhase(last.phase, last.frequency, f);
         if (!current.insert(int(candidate.index), freqPhaseInfo{f, phase, last.point}))
             continue;
         mFrequencies[rendered] = float(f);
@@ -393,10 +428,7 @@ int SynthModel::SynthesizeBuffer(const void* input, void* output, unsigned long 
                                         mInverseWindow.get(), *mFFT, mNoises.get(), current);
 
         if (!scrubbing) {
-            if (stretch == 1.0f)
-                mPosition += kHopSize;
-            else
-                mPosition = KoClampToInt(mPosition + kHopSize * (1.0 / stretch) + 0.5);
+            mPosition = KoNextBlockPosition(mPosition, kHopSize, stretch);
             mBlocksLeft -= 1;
         }
         mBlockSelector = !mBlockSelector;

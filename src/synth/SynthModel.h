@@ -93,7 +93,9 @@ public:
     bool SynthPlay(Ko_ParSet* set);
 
     // Prepares playback of `set` (may be null) from mStartTime: the range,
-    // the position, a fresh phase table. Allocates on the first call and
+    // the position, the phase table (the partials alive at a start in the
+    // middle carry the phases that playing from the beginning gives them).
+    // Touches only the partials alive at the start. Allocates on the first call and
     // when the partial limit changed. Main thread, while the stream is
     // stopped.
     bool Init(Ko_ParSet* set);
@@ -124,6 +126,10 @@ public:
     int Position() const { return mPosition; }        // samples at 44100 Hz
     int BlocksLeft() const { return mBlocksLeft; }
     float EndTime() const { return mEndTime; }        // seconds
+    // Blocks the last Init replayed to bring the partials alive at a start
+    // in the middle in with the phases they reach when played from the
+    // beginning (see KoPhaseReplay).
+    int64_t ReplayedBlocks() const { return mReplayedBlocks; }
     int MaxComputed() const { return mMaxComputed.load(std::memory_order_relaxed); }
     int MaxSkipped() const { return mMaxSkipped.load(std::memory_order_relaxed); }
     const PhaseTable& CurrentPhaseTable() const { return *mPhaseTables[mCurrentTable]; }
@@ -169,6 +175,7 @@ private:
     };
 
     int Stop(const char* status);
+    int64_t ReplayPhasesBefore(const Ko_ParSet& set);
     bool AllocateBlockBuffers();
     int GatherPartials(float t, size_t slotIndex, float frequencyScale);
     int KeepLoudest(const Candidate& candidate, Rank rank, int count, bool* heapBuilt);
@@ -182,6 +189,7 @@ private:
     std::atomic<float> mEndTime{0};
     int mPosition = 0;      // samples at 44100 Hz
     int mBlocksLeft = 0;
+    int64_t mReplayedBlocks = 0;
     char mStatus[kStatusLength] = "";
     std::atomic<int> mMaxComputed{0};
     std::atomic<int> mMaxSkipped{0};

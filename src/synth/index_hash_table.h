@@ -68,6 +68,10 @@ public:
         return nullptr;
     }
 
+    // Asks the cache for the first slot of key's probe sequence, ahead of a
+    // find or insert of it.
+    void prefetch(Key key) const { __builtin_prefetch(&mEntries[ProbeSequence(*this, key).slot]); }
+
     // Fills the first free slot of key's probe sequence and returns its value,
     // or null (a table-full event) when every slot is used. Does not look for
     // an existing entry of the key: callers find first.

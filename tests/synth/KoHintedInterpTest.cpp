@@ -66,6 +66,16 @@ TEST(HintedInterpTest, MatchesTheInterpolationOfThePartial)
                             ASSERT_EQ(hinted, plain) << width << " " << points << " " << t << " " << hint;
                             EXPECT_EQ(std::memcmp(actual, expected, sizeof expected), 0) << t << " " << hint;
                             EXPECT_EQ(point, found) << t << " " << hint;
+                            // What the engine takes of them, handed back directly.
+                            int32_t playedPoint = hint;
+                            const KoPlayedValues played = KoHintedPlayedValues(partial, t, &playedPoint, onlySelected);
+                            ASSERT_EQ(played.plays, plain) << t << " " << hint;
+                            EXPECT_EQ(playedPoint, found);
+                            if (plain) {
+                                EXPECT_EQ(played.frequency, expected[kParFrequency]);
+                                EXPECT_EQ(played.amplitude, expected[kParAmplitude]);
+                                EXPECT_EQ(played.noise, width > kParNoise ? expected[kParNoise] : 0.0f);
+                            }
                         }
                     }
                 }
