@@ -1,0 +1,81 @@
+// korvo_hour_driver: the programs bench/hour.sh runs besides korvo-cli.
+//   korvo_hour_driver sound OUT.wav SECONDS dense|noisy
+//       the analysis benchmark's dense sound (or its noisy variant), any length
+//   korvo_hour_driver open FILE.sdif     (under a display)
+//   korvo_hour_driver remove-half        (under a display)
+//       the application driven, its figures as FIGURE lines (HourDriver.h)
+
+#include "HourDriver.h"
+
+#include "KoAudioCapture.h"
+#include "KoTestSounds.h"
+
+#include "app/KoApp.h"
+
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+void KoPrintFigure(const std::string& what, double value, const std::string& unit, const std::string& goal)
+{
+    std::printf("FIGURE\t%s\t%.6g\t%s\t%s\n", what.c_str(), value, unit.c_str(), goal.c_str());
+    std::fflush(stdout);
+}
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: korvo_hour_driver sound OUT.wav SECONDS dense|noisy\n"
+                         "       korvo_hour_driver open FILE.sdif\n"
+                         "       korvo_hour_driver remove-half\n");
+    return 2;
+}
+
+int MakeSound(const std::string& out, int seconds, const std::string& kind)
+{
+    if (seconds <= 0 || (kind != "dense" && kind != "noisy"))
+        return Usage();
+    return KoMakeDenseSound(out, seconds, kind == "noisy" ? KoDenseNoise::kStrong : KoDenseNoise::kQuiet) ? 0 : 1;
+}
+
+// The application started as a user starts it (one empty document), with
+// its audio output captured on the null device, then `run`.
+template <class Run>
+int WithApplication(char* program, Run run)
+{
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    wxApp::SetInstance(new KoApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "korvo_hour_driver needs a display (run it under xvfb-run)\n");
+        return 1;
+    }
+    if (!wxTheApp->CallOnInit())
+        return 1;
+    std::string reason;
+    if (!KoAudioCapture::Get(&reason)) {
+        std::fprintf(stderr, "no captured audio output: %s\n", reason.c_str());
+        return 1;
+    }
+    const int status = run();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return status;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "sound" && argc == 5)
+        return MakeSound(argv[2], std::atoi(argv[3]), argv[4]);
+    if (command == "open" && argc == 3)
+        return WithApplication(argv[0], [&] { return KoRunHourDocument(argv[2]); });
+    if (command == "remove-half" && argc == 2)
+        return WithApplication(argv[0], [] { return KoRunHalfRemoval(); });
+    return Usage();
+}
