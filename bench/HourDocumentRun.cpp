@@ -101,14 +101,14 @@ PlaybackStart TimePlaybackStart(KoHourSteps& steps, KoDocument* document, const 
     const auto start = KoHourClock::now();
     document->DoSynthRT(false, true);
     times.call = KoMillisecondsSince(start);
-    const bool sounded = KoHourWaitFor(
+    const bool sounded = KoBenchWaitFor(
         [&] { return capture.Frames() > mark + kPrimingFrames && !KoFromFirstSound(capture.Samples(mark)).empty(); },
         30);
     if (sounded)
         times.firstSound = KoMillisecondsSince(start);
     steps.probe.Pause();
     SynthModel::SynthStop(nullptr, false);
-    KoHourWaitFor([&] { return capture.Pending() == 0; }, 10);
+    KoBenchWaitFor([&] { return capture.Pending() == 0; }, 10);
     if (!sounded) {
         std::fprintf(stderr, "%s: no sound\n", name.c_str());
         steps.failed = true;
@@ -127,10 +127,10 @@ void TimePlaybackStarts(KoHourSteps& steps, KoDocument* hour)
     KoDocument* small = KoDocument::CreateNewKoDocument();
     small->SetPartials(one, true);
     small->Show();
-    KoHourWaitFor([small] { return small->IsShownOnScreen(); }, 30);
+    KoBenchWaitFor([small] { return small->IsShownOnScreen(); }, 30);
     const PlaybackStart oneStart = TimePlaybackStart(steps, small, "playback start of one partial");
     small->Destroy();
-    KoHourYield();
+    KoBenchYield();
     KoPrintFigure("playback start in the middle, DoSynthRT", hourStart.call, "ms");
     KoPrintFigure("playback start in the middle, to first sound read", hourStart.firstSound, "ms", "< 50");
     KoPrintFigure("playback start of one 2 s partial, to first sound read (reference)", oneStart.firstSound, "ms");
@@ -165,7 +165,7 @@ int KoRunHourDocument(const std::string& sdif)
     KoPrintFigure("resident before Open", before, "MB");
     KoPrintFigure("peak resident during Open", openPeak, "MB");
     KoPrintFigure("peak resident during Open over storage", openPeak / storageMB, "x", MemoryGoal(storageMB));
-    KoHourWaitFor([&] { return document->IsShownOnScreen(); }, 30);
+    KoBenchWaitFor([&] { return document->IsShownOnScreen(); }, 30);
 
     TimeRepaints(steps, document);
     steps.Timed("Select All", [&] { KoCommand(document, kCmdSelectAll); });
@@ -179,6 +179,6 @@ int KoRunHourDocument(const std::string& sdif)
 
     document->SetDirty(false);
     document->Destroy();
-    KoHourYield();
+    KoBenchYield();
     return steps.failed ? 1 : 0;
 }

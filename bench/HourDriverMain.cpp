@@ -7,12 +7,8 @@
 
 #include "HourDriver.h"
 
-#include "KoAudioCapture.h"
+#include "KoBenchApp.h"
 #include "KoTestSounds.h"
-
-#include "app/KoApp.h"
-
-#include <wx/init.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,31 +37,6 @@ int MakeSound(const std::string& out, int seconds, const std::string& kind)
     return KoMakeDenseSound(out, seconds, kind == "noisy" ? KoDenseNoise::kStrong : KoDenseNoise::kQuiet) ? 0 : 1;
 }
 
-// The application started as a user starts it (one empty document), with
-// its audio output captured on the null device, then `run`.
-template <class Run>
-int WithApplication(char* program, Run run)
-{
-    int argc = 1;
-    char* argv[] = {program, nullptr};
-    wxApp::SetInstance(new KoApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "korvo_hour_driver needs a display (run it under xvfb-run)\n");
-        return 1;
-    }
-    if (!wxTheApp->CallOnInit())
-        return 1;
-    std::string reason;
-    if (!KoAudioCapture::Get(&reason)) {
-        std::fprintf(stderr, "no captured audio output: %s\n", reason.c_str());
-        return 1;
-    }
-    const int status = run();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return status;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -74,8 +45,8 @@ int main(int argc, char** argv)
     if (command == "sound" && argc == 5)
         return MakeSound(argv[2], std::atoi(argv[3]), argv[4]);
     if (command == "open" && argc == 3)
-        return WithApplication(argv[0], [&] { return KoRunHourDocument(argv[2]); });
+        return KoRunInApplication(argv[0], [&] { return KoRunHourDocument(argv[2]); });
     if (command == "remove-half" && argc == 2)
-        return WithApplication(argv[0], [] { return KoRunHalfRemoval(); });
+        return KoRunInApplication(argv[0], [] { return KoRunHalfRemoval(); });
     return Usage();
 }

@@ -2,7 +2,6 @@
 
 #include "base/KoProgress.h"
 
-#include <wx/app.h>
 #include <wx/window.h>
 
 #include <fstream>
@@ -11,11 +10,6 @@
 double KoMillisecondsSince(KoHourClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(KoHourClock::now() - start).count();
-}
-
-void KoHourYield()
-{
-    wxTheApp->Yield(true);
 }
 
 KoMainLoopProbe::KoMainLoopProbe()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KoBenchApp.h"
+
 #include <wx/event.h>
 #include <wx/eventfilter.h>
 #include <wx/timer.h>
@@ -18,22 +20,6 @@ class wxWindow;
 using KoHourClock = std::chrono::steady_clock;
 
 double KoMillisecondsSince(KoHourClock::time_point start);
-
-// Lets events run once (timers, paints, idle).
-void KoHourYield();
-
-// Yields until `done` or `seconds` have passed; whether `done` came true.
-template <class Done>
-bool KoHourWaitFor(Done done, double seconds)
-{
-    const auto deadline = KoHourClock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (KoHourClock::now() > deadline)
-            return false;
-        KoHourYield();
-    }
-    return true;
-}
 
 // The longest time between two events the application handled, stamped by
 // an event filter and kept alive by a 1 ms timer. A gap counts as outside
@@ -93,7 +79,7 @@ public:
         const int before = mPaints;
         const auto start = KoHourClock::now();
         change();
-        if (!KoHourWaitFor([&] { return mPaints > before; }, seconds))
+        if (!KoBenchWaitFor([&] { return mPaints > before; }, seconds))
             return -1;
         if (untilShown)
             *untilShown = std::chrono::duration<double, std::milli>(mLastPaintEnd - start).count();

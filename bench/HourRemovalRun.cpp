@@ -19,7 +19,7 @@ KoDocument* DenseDocument()
     KoDocument* document = KoDocument::CreateNewKoDocument();
     document->SetPartials(copy, true);
     document->Show();
-    KoHourWaitFor([document] { return document->IsShownOnScreen(); }, 30);
+    KoBenchWaitFor([document] { return document->IsShownOnScreen(); }, 30);
     return document;
 }
 
