@@ -10,13 +10,16 @@
 #include "KoBenchApp.h"
 #include "KoTestSounds.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 void KoPrintFigure(const std::string& what, double value, const std::string& unit, const std::string& goal)
 {
-    std::printf("FIGURE\t%s\t%.6g\t%s\t%s\n", what.c_str(), value, unit.c_str(), goal.c_str());
+    // Counts and large times whole, ratios and small times to two places.
+    const int places = std::abs(value) >= 100 ? 0 : 2;
+    std::printf("FIGURE\t%s\t%.*f\t%s\t%s\n", what.c_str(), places, value, unit.c_str(), goal.c_str());
     std::fflush(stdout);
 }
 

@@ -45,8 +45,8 @@ int KoHourSteps::Enter(wxDialog* dialog)
 
 void KoHourSteps::PrintGaps() const
 {
-    KoPrintFigure("longest main-loop gap outside progress dialogs (in \"" + probe.LongestOutsideStep() + "\")",
+    KoPrintFigure("longest main-loop gap outside progress dialogs, in " + probe.LongestOutsideStep(),
                   probe.LongestOutside(), "ms", "< 100");
-    KoPrintFigure("longest main-loop gap, progress dialogs included (in \"" + probe.LongestAnyStep() + "\")",
-                  probe.LongestAny(), "ms");
+    KoPrintFigure("longest main-loop gap, progress dialogs too, in " + probe.LongestAnyStep(), probe.LongestAny(),
+                  "ms");
 }

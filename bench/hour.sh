@@ -82,6 +82,8 @@ for kind in dense noisy; do
         row "analyse $kind, $threads thread(s): CPU" "$cpu" s
         row "analyse $kind, $threads thread(s): real-time factor (wall)" "$(ratio "$seconds" "$wall")" x \
             "$([ "$threads" = 1 ] && echo '>= 50' || echo '>= 90')"
+        row "analyse $kind, $threads thread(s): audio seconds per CPU second" "$(ratio "$seconds" "$cpu")" x \
+            "$([ "$threads" = 1 ] && echo '>= 50')"
         row "analyse $kind, $threads thread(s): peak resident" "$(peak_mb)" MB
         eval "peak_${kind}_$threads=$(peak_mb)"
         row "analyse $kind, $threads thread(s): SDIF size" "$(($(stat -c %s "$sdif") / 1048576))" MB
@@ -136,5 +138,5 @@ done
 
 echo
 echo "KORVO with $minutes minutes of dense sound ($(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg))"
-awk -F'\t' '{ printf "%-78s %12s %-6s %s\n", $1, $2, $3, ($4 == "" ? "" : "goal " $4) }' "$table"
+awk -F'\t' '{ printf "%-86s %10s %-5s %s\n", $1, $2, $3, ($4 == "" ? "" : "goal " $4) }' "$table"
 exit $status
