@@ -8,7 +8,7 @@
 #   bench/hour.sh [--minutes N] [--atsa-seconds S] [--build DIR]
 #
 # --minutes: length of the sounds (default 60; the hour's SDIF is about
-#   2.5 GB, written under /tmp and deleted at the end).
+#   2.2 GB, written under /tmp and deleted at the end).
 # --atsa-seconds: the stretch atsa and a one-thread analysis run on side by
 #   side (default 60; atsa on a whole hour takes too long).
 # --build: a build folder configured with -DKORVO_GUI=ON -DKORVO_BENCH=ON
