@@ -12,19 +12,18 @@
 // the lines printed at the end.
 
 #include "KoAudioCapture.h"
+#include "KoBenchApp.h"
 #include "KoBenchMain.h"
 #include "KoTestSounds.h"
 #include "KoSynthTestUtil.h"
 #include "KoTestFiles.h"
 
 #include "analysis/KoAnalysisDriver.h"
-#include "app/KoApp.h"
 #include "document/KoDocument.h"
 #include "synth/SynthModel.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -57,28 +56,11 @@ KoAudioCapture& Capture()
     return *KoAudioCapture::Get(&ignored);
 }
 
-void Yield()
-{
-    wxTheApp->Yield(true);
-}
-
-// Lets events run until `done`, at most `seconds`.
-bool WaitFor(const std::function<bool()>& done, double seconds = 60)
-{
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        Yield();
-    }
-    return true;
-}
-
 // Stops the engine and waits until everything it played has been read.
 size_t Mark()
 {
     SynthModel::SynthStop(nullptr, false);
-    WaitFor([] { return Capture().Pending() == 0; });
+    KoBenchWaitFor([] { return Capture().Pending() == 0; });
     return Capture().Frames();
 }
 
@@ -87,7 +69,7 @@ KoDocument* DocumentWith(std::unique_ptr<Ko_ParSet> set)
     KoDocument* document = KoDocument::CreateNewKoDocument();
     document->SetPartials(set, true);
     document->Show();
-    WaitFor([document] { return document->IsShownOnScreen(); }, 5);
+    KoBenchWaitFor([document] { return document->IsShownOnScreen(); }, 5);
     return document;
 }
 
@@ -109,7 +91,7 @@ void BM_StartLatencyBlocks(benchmark::State& state)
     for (auto _ : state) {
         const size_t mark = Mark();
         document->DoSynthRT(false, false);
-        WaitFor([mark] { return Capture().Frames() >= mark + kPrimingFrames + 20 * kHop; });
+        KoBenchWaitFor([mark] { return Capture().Frames() >= mark + kPrimingFrames + 20 * kHop; });
         document->DoSynthRT(false, false);
         size_t silent = 0;
         KoFromFirstSound(Capture().Samples(mark), &silent);
@@ -199,7 +181,7 @@ void BM_MainLoopGaps(benchmark::State& state, bool playing)
         Mark();
     }
     document->Destroy();
-    Yield();
+    KoBenchYield();
     state.counters["partials"] = partials;
     state.counters["longest_gap_ms"] = gaps.longest;
     state.counters["p99_gap_ms"] = gaps.p99;
@@ -216,29 +198,14 @@ BENCHMARK_CAPTURE(BM_MainLoopGaps, Playing, true)->Iterations(1)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    // The application gets no arguments (it would open them as files): it
-    // starts as a user starts it, with one empty document.
-    int appArgc = 1;
-    wxApp::SetInstance(new KoApp);
-    if (!wxEntryStart(appArgc, argv)) {
-        std::fprintf(stderr, "korvo_playback_bench needs a display (run it under xvfb-run)\n");
-        return 1;
-    }
-    if (!wxTheApp->CallOnInit())
-        return 1;
-    std::string reason;
-    if (!KoAudioCapture::Get(&reason)) {
-        std::fprintf(stderr, "no captured audio output: %s\n", reason.c_str());
-        return 1;
-    }
-    const int result = KoBenchMain(argc, argv);
-    for (const auto& [label, value] : gFigures)
-        std::printf("FIGURE %s: %.3f\n", label.c_str(), value);
-    const double playing = gFigures[kGapPlaying], idle = gFigures[kGapIdle];
-    if (playing > 0 && idle > 0)
-        std::printf("RATIO longest main-loop gap, playing over not playing: %.3f  (%.1f ms / %.1f ms)\n",
-                    playing / idle, playing, idle);
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return result;
+    return KoRunInApplication(argv[0], [&] {
+        const int result = KoBenchMain(argc, argv);
+        for (const auto& [label, value] : gFigures)
+            std::printf("FIGURE %s: %.3f\n", label.c_str(), value);
+        const double playing = gFigures[kGapPlaying], idle = gFigures[kGapIdle];
+        if (playing > 0 && idle > 0)
+            std::printf("RATIO longest main-loop gap, playing over not playing: %.3f  (%.1f ms / %.1f ms)\n",
+                        playing / idle, playing, idle);
+        return result;
+    });
 }
