@@ -6,7 +6,7 @@
 #include "KoSynthTestUtil.h"
 
 #include "app/KoApp.h"
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 #include "document/KoDocument.h"
 #include "synth/SynthModel.h"
 #include "view/KoScroller.h"
@@ -61,7 +61,7 @@ double Median(std::vector<double> values)
 // each drawn afresh kRepaints times (the other zoom in between).
 void TimeRepaints(KoHourSteps& steps, KoDocument* document)
 {
-    KoPaintClock clock(document->mView);
+    KoPaintClock clock(document->View());
     const float middle = 0.5f * (document->Partials()->minTime + document->Partials()->maxTime);
     std::vector<double> outPaint, outShown, inPaint, inShown;
     for (int i = 0; i < kRepaints; ++i) {
@@ -71,7 +71,7 @@ void TimeRepaints(KoHourSteps& steps, KoDocument* document)
         outShown.push_back(shown);
         steps.probe.Step("zoomed-in repaint");
         const float start = middle + 0.5f * float(i);
-        inPaint.push_back(clock.TimeRepaint([&] { document->mScroller->ShowRange(start, start + 5, 0, 5000); }, &shown));
+        inPaint.push_back(clock.TimeRepaint([&] { document->Scroller()->ShowRange(start, start + 5, 0, 5000); }, &shown));
         inShown.push_back(shown);
     }
     steps.probe.Pause();
@@ -149,7 +149,7 @@ int KoRunHourDocument(const std::string& sdif)
     const double openMs = KoMillisecondsSince(start);
     steps.probe.Pause();
     const double openPeak = KoPeakResidentMB();
-    KoDocument* document = KoDocument::sWindowList.empty() ? nullptr : KoDocument::sWindowList.back();
+    KoDocument* document = KoDocument::Windows().empty() ? nullptr : KoDocument::Windows().back();
     if (!document || document->Partials()->PartialCount() == 0) {
         std::fprintf(stderr, "%s did not open\n", sdif.c_str());
         return 1;

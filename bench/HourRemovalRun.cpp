@@ -2,7 +2,7 @@
 #include "HourSteps.h"
 #include "KoDenseSet.h"
 
-#include "app/KoCommandIds.h"
+#include "appkit/KoCommandIds.h"
 #include "document/KoDocument.h"
 #include "model/KoParSetEdit.h"
 

@@ -1,7 +1,7 @@
 #include "HourSteps.h"
 
-#include "app/KoAmountDialog.h"
-#include "app/KoCommandIds.h"
+#include "appkit/KoAmountDialog.h"
+#include "appkit/KoCommandIds.h"
 #include "document/KoDocument.h"
 
 #include <wx/textctrl.h>
