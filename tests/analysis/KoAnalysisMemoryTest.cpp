@@ -156,6 +156,12 @@ TEST_F(AnalysisMemoryTest, OpeningTheAnalysisStaysWithinTheStorageGoal)
     const double peak = StatusBytes("VmHWM");
     ASSERT_GT(peak, 0);
     EXPECT_TRUE(WithinGoal("opening", peak, StorageBytes(*opened.set)));
+    // The document reads back five values a point (the files carry noise).
+    const int64_t points = PointCount(*opened.set);
+    ASSERT_GT(points, 0);
+    const double bytes = HeapBytesOfSet(opened.set);
+    RecordProperty("opened storage", std::to_string(bytes / double(points)) + " heap bytes a breakpoint ("
+                                         + std::to_string(bytes / kMB) + " MB)");
 }
 
 
