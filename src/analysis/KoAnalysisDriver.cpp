@@ -210,6 +210,9 @@ void KoUpdateAnalysedSetStats(Ko_ParSet& partials)
             minTimeSpan = span;
     }
     partials.minTimeSpan = minTimeSpan;
+    // The list grew by doubling while the tracks were born; the document
+    // keeps exactly one pointer a partial.
+    partials.SetStorage(partials.PartialCount());
     partials.UpdateTimeSet();
 }
 

@@ -185,6 +185,7 @@ KoImportStatus KoCompleteImport(KoImportResult& result)
         partial.SetStorage(partial.PointCount());
         partial.UpdateStats();
     }
+    set.SetStorage(set.PartialCount());
     set.minTimeSpan = SetMinTimeSpan(set);
     if (!set.TimeIndexFits()) {
         result = KoImportResult();

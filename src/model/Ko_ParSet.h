@@ -43,7 +43,7 @@ public:
     bool partialsOwned = true;  // the destructor deletes the partials
 
     Ko_ParSet(int32_t initialStorage, bool ownsPartials);
-    ~Ko_ParSet() override;
+    ~Ko_ParSet();
 
     Ko_Par* Partial(int32_t i) const { return data[i]; }
     int32_t PartialCount() const { return elemCount; }

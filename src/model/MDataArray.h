@@ -38,7 +38,9 @@ public:
         }
     }
 
-    virtual ~MDataArray() { delete[] data; }
+    // Not virtual: a vtable pointer in every partial would cost more than
+    // the partial's own fields; nothing is deleted through this base.
+    ~MDataArray() { delete[] data; }
 
     MDataArray(const MDataArray&) = delete;
     MDataArray& operator=(const MDataArray&) = delete;

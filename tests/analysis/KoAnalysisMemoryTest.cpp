@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 
 // Peak resident memory of this process while it analyses two minutes of the
@@ -61,6 +62,33 @@ double StorageBytes(const Ko_ParSet& set)
         bytes += 4.0 * partial.PointCount() * partial.GetDataTypeCount() + 72;
     }
     return bytes;
+}
+
+// Heap bytes in use in every malloc arena: chunks handed out, their headers
+// and rounding included, and blocks mapped on their own.
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+int64_t PointCount(const Ko_ParSet& set)
+{
+    int64_t points = 0;
+    for (int32_t i = 0; i < set.PartialCount(); ++i)
+        points += set.Partial(i)->PointCount();
+    return points;
+}
+
+// What a set really costs on the heap: its partials, their points and
+// selections, the pointer array and the time index, every allocator header
+// and rounding included. Measured as the heap that deleting the set gives
+// back, so nothing is estimated.
+double HeapBytesOfSet(std::unique_ptr<Ko_ParSet>& set)
+{
+    const double with = HeapInUse();
+    set.reset();
+    return with - HeapInUse();
 }
 
 bool UnderSanitizer()
@@ -128,6 +156,38 @@ TEST_F(AnalysisMemoryTest, OpeningTheAnalysisStaysWithinTheStorageGoal)
     const double peak = StatusBytes("VmHWM");
     ASSERT_GT(peak, 0);
     EXPECT_TRUE(WithinGoal("opening", peak, StorageBytes(*opened.set)));
+    // The document reads back five values a point (the files carry noise).
+    const int64_t points = PointCount(*opened.set);
+    ASSERT_GT(points, 0);
+    const double bytes = HeapBytesOfSet(opened.set);
+    RecordProperty("opened storage", std::to_string(bytes / double(points)) + " heap bytes a breakpoint ("
+                                         + std::to_string(bytes / kMB) + " MB)");
+}
+
+
+// The set an analysis makes, everything it holds included, against the heap
+// bytes a four-value breakpoint costs today. At about six points a partial
+// of this sound: 16 bytes of values, and a partial's 64-byte allocation, the
+// 16 bytes of its points' allocation, its pointer and two time index entries
+// (about 96 bytes) spread over its points: about 32.8 in all. A regression
+// of a few bytes a partial shows here.
+constexpr double kBytesPerBreakpointGoal = 34.0;
+
+TEST_F(AnalysisMemoryTest, TheAnalysedSetCostsFewBytesABreakpoint)
+{
+    KoAnalysisResult result;
+    ASSERT_TRUE(KoAnalyzeSoundFile(sound, 32.0f, result, 2));
+    ASSERT_EQ(result.partials->Partial(0)->GetDataTypeCount(), 4);
+    const int64_t points = PointCount(*result.partials);
+    const int32_t partials = result.partials->PartialCount();
+    ASSERT_GT(points, 0);
+    const double bytes = HeapBytesOfSet(result.partials);
+    const double perPoint = bytes / double(points);
+    const std::string figures = std::to_string(perPoint) + " heap bytes a breakpoint (" + std::to_string(bytes / kMB)
+        + " MB for " + std::to_string(points) + " breakpoints in " + std::to_string(partials) + " partials), goal "
+        + std::to_string(kBytesPerBreakpointGoal);
+    RecordProperty("storage", figures);
+    EXPECT_LE(perPoint, kBytesPerBreakpointGoal) << figures;
 }
 
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -13,7 +15,7 @@ Ko_ParSelection Make(const Ranges& ranges)
 {
     Ko_ParSelection selection;
     for (const auto& [first, end] : ranges)
-        selection[first] = end;
+        selection.AddRange(first, end);
     return selection;
 }
 
@@ -86,5 +88,55 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{{{2, 5}, {6, 9}, {10, 12}}, false, 4, 11, {{2, 4}, {11, 12}}},
         EditCase{{{2, 9}}, false, 2, 4, {{4, 9}}}, EditCase{{{2, 9}}, false, 5, 5, {{2, 9}}},
         EditCase{{{2, 9}}, false, 6, 3, {{2, 9}}}));
+
+// Random adds and erases against one flag per index: the ranges are always
+// the flags' runs, whether they are kept inline (one) or in a block (many),
+// and copies and moves taken on the way stay equal to what they copied.
+TEST(RangeSetRandom, KeepsTheRunsOfAFlagPerIndex)
+{
+    constexpr uint32_t kIndices = 40;
+    std::mt19937 random(26);
+    std::uniform_int_distribution<uint32_t> index(0, kIndices);
+    std::uniform_int_distribution<int> action(0, 9);
+    Ko_ParSelection selection;
+    std::vector<bool> flags(kIndices, false);
+    for (int step = 0; step < 20000; ++step) {
+        uint32_t first = index(random);
+        uint32_t end = std::min(kIndices, first + index(random) % 6);
+        const int what = action(random);
+        if (what == 0) {
+            selection.clear();
+            std::fill(flags.begin(), flags.end(), false);
+        } else if (what < 5) {
+            selection.AddRange(first, end);
+            for (uint32_t i = first; i < end; ++i)
+                flags[i] = true;
+        } else {
+            selection.erase_range(first, end);
+            for (uint32_t i = first; i < end; ++i)
+                flags[i] = false;
+        }
+        Ranges runs;
+        for (uint32_t i = 0; i < kIndices; ++i) {
+            if (flags[i] && (i == 0 || !flags[i - 1]))
+                runs.push_back({i, i + 1});
+            else if (flags[i])
+                runs.back().second = i + 1;
+        }
+        ASSERT_EQ(RangesOf(selection), runs) << "step " << step;
+        for (uint32_t i = 0; i <= kIndices; ++i)
+            ASSERT_EQ(selection.contains(i), i < kIndices && flags[i]) << "step " << step << " index " << i;
+        if (step % 7 == 0) {
+            Ko_ParSelection copy(selection);
+            Ko_ParSelection moved(std::move(copy));
+            ASSERT_TRUE(copy.empty());
+            ASSERT_EQ(moved, selection);
+            copy = moved;
+            ASSERT_EQ(copy, selection);
+            selection = std::move(moved);
+            ASSERT_EQ(RangesOf(selection), runs);
+        }
+    }
+}
 
 }
