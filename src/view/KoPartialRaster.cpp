@@ -179,7 +179,7 @@ void KoPartialLayer::Resize(int width, int height)
     if (width == mPixels.Width() && height == mPixels.Height())
         return;
     mPixels.Resize(width, height);
-    InvalidateAll();
+    RedrawAll();
 }
 
 void KoPartialLayer::ScrollTo(int x, int y)
@@ -193,7 +193,7 @@ void KoPartialLayer::ScrollTo(int x, int y)
     const int width = mPixels.Width();
     const int height = mPixels.Height();
     if (std::abs(dx) >= width || std::abs(dy) >= height) {
-        InvalidateAll();
+        RedrawAll();
         return;
     }
     mPixels.Shift(dx, dy);
