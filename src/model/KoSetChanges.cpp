@@ -1,5 +1,7 @@
 #include "model/KoSetChanges.h"
 
+#include <algorithm>
+
 void KoSetChanges::Removed(const std::vector<int32_t>& ascending)
 {
     // Each index counts as the set stood before any of them went; a removal
@@ -19,6 +21,8 @@ void KoSetChanges::LoseTrack()
     mSteps.clear();
     mSteps.shrink_to_fit();
     mRuns = 0;
+    mFirstStep = 0;
+    mReaders.clear();
 }
 
 void KoSetChanges::Add(Kind kind, int32_t first, int32_t count)
@@ -62,14 +66,35 @@ bool KoSetChanges::Take(Look& look, std::vector<Step>& steps)
     if (mLost) {
         mLost = false;
         ++mEpoch;
-        look = {mEpoch, 0};
-        return false;
     }
-    if (look.epoch != mEpoch || look.step > mSteps.size()) {
-        look = {mEpoch, mSteps.size()};
-        return false;
+    const size_t end = mFirstStep + mSteps.size();
+    const bool followed = look.epoch == mEpoch && look.step >= mFirstStep && look.step <= end;
+    if (followed)
+        steps.assign(mSteps.begin() + std::ptrdiff_t(look.step - mFirstStep), mSteps.end());
+    auto known = std::find_if(mReaders.begin(), mReaders.end(),
+                              [&](const auto& reader) { return reader.first == look.reader; });
+    if (look.epoch != mEpoch || known == mReaders.end()) {
+        look.reader = mNextReader++;
+        mReaders.emplace_back(look.reader, end);
+    } else {
+        known->second = end;
     }
-    steps.assign(mSteps.begin() + std::ptrdiff_t(look.step), mSteps.end());
-    look.step = mSteps.size();
-    return true;
+    look.epoch = mEpoch;
+    look.step = end;
+    ForgetSeenSteps();
+    return followed;
+}
+
+void KoSetChanges::ForgetSeenSteps()
+{
+    size_t seenByAll = mFirstStep + mSteps.size();
+    for (const auto& reader : mReaders)
+        seenByAll = std::min(seenByAll, reader.second);
+    const size_t forget = seenByAll - mFirstStep;
+    if (forget == 0)
+        return;
+    for (size_t k = 0; k < forget; ++k)
+        mRuns -= mSteps[k].runs.size();
+    mSteps.erase(mSteps.begin(), mSteps.begin() + std::ptrdiff_t(forget));
+    mFirstStep = seenByAll;
 }

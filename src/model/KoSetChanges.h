@@ -14,8 +14,9 @@
 // The set's primitives that add and remove rows report here, and so does the
 // undo recording, which sees every partial an edit is about to change. Too
 // many steps, or a change nobody can describe, lose the track: every reader
-// then takes the set whole. The steps are kept for readers that look later,
-// up to kMaxRuns; nothing is kept before the first look. Main thread only.
+// then takes the set whole. The steps are kept until every reader has seen
+// them, or up to kMaxRuns (a reader that went away holds them no longer);
+// nothing is kept before the first look. Main thread only.
 class KoSetChanges {
 public:
     enum class Kind : uint8_t {
@@ -41,10 +42,12 @@ public:
     // anyway.
     static constexpr size_t kMaxRuns = size_t(1) << 20;
 
-    // Where a reader stands in the steps.
+    // Where a reader stands in the steps (counted since the track was last
+    // lost), and which reader it is.
     struct Look {
         uint64_t epoch = 0;
         size_t step = 0;
+        uint32_t reader = 0;
     };
 
     void Edited(int32_t i) { Add(Kind::kEdited, i, 1); }
@@ -62,8 +65,14 @@ public:
 private:
     void Add(Kind kind, int32_t first, int32_t count);
 
+    void ForgetSeenSteps();
+
     std::vector<Step> mSteps;
+    size_t mFirstStep = 0;  // the count of mSteps[0]
     size_t mRuns = 0;
+    // Each reader of this epoch and the count of the steps it has seen.
+    std::vector<std::pair<uint32_t, size_t>> mReaders;
+    uint32_t mNextReader = 1;
     uint64_t mEpoch = 0;
     bool mLost = true;  // nobody has looked yet
     bool mSealed = false;  // a reader has seen the last step: no run joins it

@@ -93,6 +93,7 @@ bool KoSetOverview::Follow(const Ko_ParSet& set, const std::vector<KoSetChanges:
                 return false;
             SortUnique(mDirty);
             KoFollowRemoved(mEntries, step.runs, entryRow);
+            mGroupsStale = true;
             KoFollowRemoved(mDirty, step.runs, RowOf);
             count -= step.rows;
             break;
@@ -113,6 +114,8 @@ bool KoSetOverview::Follow(const Ko_ParSet& set, const std::vector<KoSetChanges:
     if (count != set.PartialCount())
         return false;
     mCount = int32_t(count);
+    if (mGroupsStale)
+        CountGroups();
     if (!mDirty.empty())
         ReadAgain(set, mDirty);
     return true;
@@ -121,24 +124,31 @@ bool KoSetOverview::Follow(const Ko_ParSet& set, const std::vector<KoSetChanges:
 void KoSetOverview::ReadAgain(const Ko_ParSet& set, std::vector<int32_t>& dirty)
 {
     SortUnique(dirty);
-    std::vector<Entry> merged;
+    // Merged into a list kept from the last time: a fresh one for each edit
+    // spent more on its pages than on the partials read.
+    std::vector<Entry>& merged = mMerged;
+    merged.clear();
     merged.reserve(mEntries.size() + dirty.size() / 4);
     size_t d = 0;
     const auto readDirty = [&] {
         const int32_t i = dirty[d];
-        if (d + kKoPrefetchAhead < dirty.size() && dirty[d + kKoPrefetchAhead] < set.PartialCount())
+        if (d + kKoPrefetchAhead < dirty.size() && dirty[d + kKoPrefetchAhead] < set.PartialCount()
+            && dirty[d + kKoPrefetchAhead] >= 0)
             __builtin_prefetch(set.Partial(dirty[d + kKoPrefetchAhead]));
         ++d;
         if (i < 0 || i >= set.PartialCount())
             return;
         const int32_t points = set.Partial(i)->PointCount();
-        if (points >= kListedPoints)
+        if (points >= kListedPoints) {
             merged.push_back({i, points});
+            ++mGroups[size_t(PointGroup(points))];
+        }
     };
     for (const Entry& entry : mEntries) {
         while (d < dirty.size() && dirty[d] < entry.index)
             readDirty();
         if (d < dirty.size() && dirty[d] == entry.index) {
+            --mGroups[size_t(PointGroup(entry.points))];
             readDirty();
             continue;
         }
@@ -147,11 +157,11 @@ void KoSetOverview::ReadAgain(const Ko_ParSet& set, std::vector<int32_t>& dirty)
     while (d < dirty.size())
         readDirty();
     mEntries.swap(merged);
-    CountGroups();
 }
 
 void KoSetOverview::CountGroups()
 {
+    mGroupsStale = false;
     mGroups.assign(kGroups, 0);
     for (const Entry& entry : mEntries)
         ++mGroups[size_t(PointGroup(entry.points))];
@@ -178,5 +188,6 @@ void KoSetOverview::PartialsChanged(const Ko_ParSet& set, const std::vector<uint
 {
     Update(set);
     mDirty.assign(partials.begin(), partials.end());
-    ReadAgain(set, mDirty);
+    if (mValid)
+        ReadAgain(set, mDirty);
 }

@@ -58,9 +58,11 @@ private:
     std::vector<int64_t> mGroups;  // entries by the power of two of their point count
     std::vector<KoSetChanges::Step> mSteps;  // scratch
     std::vector<int32_t> mDirty;  // scratch
+    std::vector<Entry> mMerged;  // scratch
     const Ko_ParSet* mSet = nullptr;
     KoSetChanges::Look mLook;
     int32_t mCount = 0;
     int64_t mWholeTakes = 0;
     bool mValid = false;
+    bool mGroupsStale = false;  // entries left since the groups were counted
 };
