@@ -6,6 +6,7 @@
 
 #include "KoBenchMain.h"
 #include "KoDenseSet.h"
+#include "KoViewBenchSet.h"
 
 #include "model/Ko_ParSet.h"
 #include "view/KoPartialRaster.h"
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kWidth = 1200, kHeight = 800;
 
 Ko_ParSet& SetOf(int64_t breakpoints)
 {
@@ -41,27 +40,7 @@ long ResidentMegabytes()
     return resident * 4096 / (1024 * 1024);
 }
 
-// Zoom 0: zoomed out as far as the zoom goes; otherwise the default scales
-// times zoom, in the middle of the set on its lowest frequencies.
-struct ViewAt {
-    KoViewScale scale;
-    int scrollX = 0, scrollY = 0;
-    ViewAt(const Ko_ParSet& set, float zoom)
-    {
-        scale.SetExtent(set.maxTime);
-        if (zoom > 0) {
-            scale.mPixelsPerSecond *= zoom;
-            scale.mPixelsPerHz *= zoom;
-        } else {
-            while (scale.ZoomXY(0.8f, 0.8f)) {
-            }
-        }
-        scrollX = std::max(scale.VirtualWidth() / 2 - kWidth / 2, 0);
-        scrollY = std::max(scale.VirtualHeight() - kHeight, 0);
-    }
-};
-
-void Counters(benchmark::State& state, const Ko_ParSet& set, const ViewAt& view)
+void Counters(benchmark::State& state, const Ko_ParSet& set, const KoBenchViewAt& view)
 {
     bool showPoints = false;
     state.counters["stride"] = view.scale.GetDrawStride(set.minTimeSpan, showPoints);
@@ -73,16 +52,8 @@ void Counters(benchmark::State& state, const Ko_ParSet& set, const ViewAt& view)
 void Overview(benchmark::State& state, float zoom)
 {
     const Ko_ParSet& set = SetOf(state.range(0));
-    const ViewAt view(set, zoom);
-    KoPartialLayer layer;
-    layer.Resize(kWidth, kHeight);
-    layer.ScrollTo(view.scrollX, view.scrollY);
-    layer.Render(&set, view.scale);
-    for (auto _ : state) {
-        layer.RedrawAll();
-        layer.Render(&set, view.scale);
-        benchmark::DoNotOptimize(layer.Pixels().Pixel(0, 0));
-    }
+    const KoBenchViewAt view(set, zoom);
+    KoBenchRepaint(state, set, view);
     Counters(state, set, view);
 }
 
@@ -90,9 +61,9 @@ void Overview(benchmark::State& state, float zoom)
 void Full(benchmark::State& state, float zoom)
 {
     const Ko_ParSet& set = SetOf(state.range(0));
-    const ViewAt view(set, zoom);
+    const KoBenchViewAt view(set, zoom);
     KoPixelBuffer buffer;
-    buffer.Resize(kWidth, kHeight);
+    buffer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     for (auto _ : state) {
         KoDrawVisiblePartials(&set, view.scale, view.scrollX, view.scrollY, buffer.Bounds(), buffer);
         benchmark::DoNotOptimize(buffer.Pixel(0, 0));
@@ -107,9 +78,9 @@ void Full(benchmark::State& state, float zoom)
 void AfterAnEdit(benchmark::State& state, int every)
 {
     Ko_ParSet& set = SetOf(state.range(0));
-    const ViewAt view(set, 0);
+    const KoBenchViewAt view(set, 0);
     KoPartialLayer layer;
-    layer.Resize(kWidth, kHeight);
+    layer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
     layer.ScrollTo(view.scrollX, view.scrollY);
     layer.Render(&set, view.scale);
     float factor = 1.01f;
