@@ -3,6 +3,8 @@
 #include "model/Ko_ParSet.h"
 #include "view/KoViewScale.h"
 
+#include <benchmark/benchmark.h>
+
 // The document the view's benchmarks draw and edit, and the view on it.
 
 constexpr int kKoBenchViewWidth = 1200;
@@ -20,4 +22,9 @@ struct KoBenchViewAt {
     int scrollY = 0;
 
     explicit KoBenchViewAt(float zoom);
+    KoBenchViewAt(const Ko_ParSet& set, float zoom);
 };
+
+// Repaints the whole picture of `set` at `view` once an iteration, with no
+// partial changed (as a new zoom does).
+void KoBenchRepaint(benchmark::State& state, const Ko_ParSet& set, const KoBenchViewAt& view);

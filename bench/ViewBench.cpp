@@ -15,16 +15,7 @@ void Repaint(benchmark::State& state, float zoom)
 {
     const Ko_ParSet& set = KoDenseBenchSet();
     const KoBenchViewAt view(zoom);
-    KoPartialLayer layer;
-    layer.Resize(kKoBenchViewWidth, kKoBenchViewHeight);
-    layer.ScrollTo(view.scrollX, view.scrollY);
-    layer.Render(&set, view.scale);
-    // A repaint of the whole picture with no partial changed (a zoom).
-    for (auto _ : state) {
-        layer.RedrawAll();
-        layer.Render(&set, view.scale);
-        benchmark::DoNotOptimize(layer.Pixels().Pixel(0, 0));
-    }
+    KoBenchRepaint(state, set, view);
     bool showPoints = false;
     state.counters["stride"] = view.scale.GetDrawStride(set.minTimeSpan, showPoints);
     state.counters["px_per_s"] = view.scale.mPixelsPerSecond;

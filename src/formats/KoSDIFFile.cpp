@@ -113,6 +113,7 @@ void OrderByIndex(ReadState& state)
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 0; i < state.made.size(); ++i)
         set.data[size_t(state.firstNew) + i] = state.made[i].second;
+    set.changes.LoseTrack();
 }
 
 // 1TRC, 1HRM, RBEP. False only for a value no partial can hold.

@@ -13,15 +13,21 @@ bool KoDataEditOperation::Write(Ko_ParSet& set, Visit visit)
     mCount = 0;
     mOffset = mCache.writeOffset;
     FILE* file = mCache.file;
-    if (!file)
+    // Whatever is recorded is about to change: the view's overview reads it
+    // again, even when no history can hold it.
+    if (!file) {
+        visit([&](int32_t i) { set.changes.Edited(i); });
         return false;
+    }
     if (fseeko(file, mOffset, SEEK_SET) != 0) {
         KoLog("fseek FAILED!!!!!");
+        set.changes.LoseTrack();
         return false;
     }
 
     bool ok = true;
     visit([&](int32_t i) {
+        set.changes.Edited(i);
         if (!ok)
             return;
         ok = set.Partial(i)->Flatten(i, file);
@@ -106,6 +112,7 @@ bool KoDataRemoveOperation::Perform(Ko_ParSet& set)
     for (int32_t i = mIndex; i < mIndex + count; ++i)
         delete set.Partial(i);
     set.RemoveElems(mIndex, count);
+    set.changes.Removed(mIndex, count);
     return true;
 }
 

@@ -217,6 +217,7 @@ KoEditResult KoJoinPartials(Ko_ParSet& set, KoUndoManager& undo)
         set.RemoveRows(removed);
         delete set.data[kept];
         set.data[kept] = joined.release();
+        set.changes.Edited(kept);
         set.UpdateTimeSet();
         KoEdit::UpdateSelectionBounds(set);
     }

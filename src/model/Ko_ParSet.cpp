@@ -64,13 +64,16 @@ Ko_ParSet::~Ko_ParSet()
 
 int32_t Ko_ParSet::AppendElem(Ko_Par* partial)
 {
-    return MDataArray<Ko_Par*>::AppendElem(&partial, 1);
+    const int32_t count = MDataArray<Ko_Par*>::AppendElem(&partial, 1);
+    changes.Inserted(elemCount - 1, 1);
+    return count;
 }
 
 Ko_Par* Ko_ParSet::TakePartial(int32_t i)
 {
     Ko_Par* partial = data[i];
     RemoveElem(i);
+    changes.Removed(i, 1);
     return partial;
 }
 
@@ -209,6 +212,7 @@ void Ko_ParSet::UpdateTimeSet()
         }
         timeSet[size_t(k)].assign(alive.begin(), alive.end());
     }
+    ++timeSetBuilds;
     UpdateMinMaxTime();
     UpdateMinTimeSpan();
 }
@@ -284,6 +288,7 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
         const Ko_Par& partial = *data[i];
         if (partial.selection.empty())
             continue;
+        changes.Edited(i);
         const uint32_t count = uint32_t(partial.PointCount());
         const auto head = *partial.selection.begin();
         const bool headSelected = head.first == 0;
@@ -359,6 +364,7 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
     MDataArray<Ko_Par*>::AddElems(nullptr, 1, int32_t(gained.size()), keptCount);
     for (size_t k = 0; k < gained.size(); ++k)
         data[keptCount + int32_t(k)] = gained[k].release();
+    changes.Inserted(keptCount, int32_t(gained.size()));
     if (undo) {
         // Undo runs its list backwards: the gained pieces go first, then the
         // taken partials come back at their indices, then the edited ones.
@@ -408,6 +414,7 @@ void Ko_ParSet::RemoveRows(const std::vector<int32_t>& ascending)
         data[kept++] = data[i];
     }
     RemoveElems(kept, elemCount - kept);
+    changes.Removed(ascending);
 }
 
 void Ko_ParSet::InsertRows(std::vector<std::pair<int32_t, Ko_Par*>> ascending)
@@ -426,6 +433,8 @@ void Ko_ParSet::InsertRows(std::vector<std::pair<int32_t, Ko_Par*>> ascending)
             data[to--] = data[from--];
         data[to--] = entry->second;
     }
+    for (const auto& entry : ascending)
+        changes.Inserted(entry.first, 1);
 }
 
 void Ko_ParSet::CopyFrom(const Ko_ParSet& src, bool selectedOnly, bool updateTimeSet,
@@ -507,6 +516,7 @@ int32_t Ko_ParSet::UnFlattenInsertReplace(FILE* file, int32_t n, bool replace)
             if (replace && k < entryCount) {
                 delete data[k];
                 data[k] = partial.release();
+                changes.Edited(k);
                 continue;
             }
             if (replace)

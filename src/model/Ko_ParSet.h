@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/KoAccessLock.h"
+#include "model/KoSetChanges.h"
 #include "model/Ko_Par.h"
 #include "model/MDataArray.h"
 
@@ -34,6 +35,12 @@ public:
     // The slot vector only grows while the rate stays.
     std::vector<std::vector<uint32_t>> timeSet;
     float timeSlotsPerSecond = kTimeSlotsPerSecond;
+    // Counts the rebuilds of timeSet: a reader that saw partials move past
+    // the index knows when it holds them again.
+    uint64_t timeSetBuilds = 0;
+    // The rows put in and taken out and the partials edited, for the view's
+    // overview; looking at them is no change of the set.
+    mutable KoSetChanges changes;
     KoAccessLock accessLock;
     float minTime = 0;     // earliest startTime, seconds
     float maxTime = 0;     // latest endTime, seconds

@@ -3,7 +3,10 @@
 #include "model/Ko_ParSet.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -171,81 +174,12 @@ void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int s
         draw(i);
 }
 
-namespace {
-
-int PointBucket(int32_t points)
-{
-    int bucket = 0;
-    while (bucket < 31 && (int64_t(2) << bucket) <= points)
-        ++bucket;
-    return bucket;
-}
-
-}
-
-bool KoSetOverview::Update(const Ko_ParSet& set)
-{
-    if (mValid && mSet == &set && mBounds.size() == size_t(set.PartialCount()))
-        return false;
-    KoCollectBounds(set, mBounds);
-    mByPoints.assign(32, {});
-    for (size_t i = 0; i < mBounds.size(); ++i)
-        mByPoints[size_t(PointBucket(mBounds[i].points))].push_back(int32_t(i));
-    mSet = &set;
-    mValid = true;
-    return true;
-}
-
-void KoSetOverview::Clear()
-{
-    mBounds.clear();
-    mByPoints.clear();
-    mSet = nullptr;
-    mValid = false;
-}
-
-bool KoSetOverview::PartialsLongerThan(int32_t points, std::vector<int32_t>& indices) const
-{
-    indices.clear();
-    if (!mValid)
-        return false;
-    size_t candidates = 0;
-    for (int bucket = PointBucket(points); bucket < int(mByPoints.size()); ++bucket)
-        candidates += mByPoints[size_t(bucket)].size();
-    if (2 * candidates > mBounds.size())
-        return false;
-    for (int bucket = PointBucket(points); bucket < int(mByPoints.size()); ++bucket) {
-        for (const int32_t i : mByPoints[size_t(bucket)]) {
-            if (mBounds[size_t(i)].points > points)
-                indices.push_back(i);
-        }
-    }
-    std::sort(indices.begin(), indices.end());
-    return true;
-}
-
-void KoSetOverview::PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials)
-{
-    if (!mValid || mSet != &set || mBounds.size() != size_t(set.PartialCount()))
-        return;
-    for (const uint32_t i : partials) {
-        if (i >= mBounds.size())
-            continue;
-        const KoPartialBounds now = BoundsOf(*set.Partial(int32_t(i)));
-        if (PointBucket(now.points) != PointBucket(mBounds[i].points)) {
-            mValid = false;
-            return;
-        }
-        mBounds[i] = now;
-    }
-}
-
 void KoPartialLayer::Resize(int width, int height)
 {
     if (width == mPixels.Width() && height == mPixels.Height())
         return;
     mPixels.Resize(width, height);
-    InvalidateAll();
+    RedrawAll();
 }
 
 void KoPartialLayer::ScrollTo(int x, int y)
@@ -259,7 +193,7 @@ void KoPartialLayer::ScrollTo(int x, int y)
     const int width = mPixels.Width();
     const int height = mPixels.Height();
     if (std::abs(dx) >= width || std::abs(dy) >= height) {
-        InvalidateAll();
+        RedrawAll();
         return;
     }
     mPixels.Shift(dx, dy);
@@ -280,6 +214,7 @@ void KoPartialLayer::ScrollTo(int x, int y)
 void KoPartialLayer::Invalidate(const KoPixelRect& rect)
 {
     mOverview.Clear();
+    mDoubtFromNext = true;
     AddInvalid(rect);
 }
 
@@ -297,8 +232,22 @@ void KoPartialLayer::Redraw(const KoPixelRect& virtualRect)
 void KoPartialLayer::PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials,
                                    const KoPixelRect& virtualRect)
 {
-    mOverview.PartialsMoved(set, partials);
+    mOverview.PartialsChanged(set, partials);
+    if (!mMoved.empty() && mMovedBuilds != set.timeSetBuilds)
+        mMoved.clear();
+    mMovedBuilds = set.timeSetBuilds;
+    mMovedCount = set.PartialCount();
+    mMoved.insert(mMoved.end(), partials.begin(), partials.end());
+    std::sort(mMoved.begin(), mMoved.end());
+    mMoved.erase(std::unique(mMoved.begin(), mMoved.end()), mMoved.end());
     Redraw(virtualRect);
+}
+
+void KoPartialLayer::PartialsMovedAnywhere(const Ko_ParSet& set)
+{
+    mDoubt = true;
+    mDoubtFromNext = false;
+    mDoubtBuilds = set.timeSetBuilds;
 }
 
 void KoPartialLayer::AddInvalid(const KoPixelRect& rect)
@@ -328,23 +277,86 @@ void KoPartialLayer::InvalidateAll()
     Invalidate(mPixels.Bounds());
 }
 
+bool KoPartialLayer::TimeIndexTrusted(const Ko_ParSet& set)
+{
+    if (mDoubtFromNext) {
+        mDoubt = true;
+        mDoubtFromNext = false;
+        mDoubtBuilds = set.timeSetBuilds;
+    } else if (mDoubt && mDoubtBuilds != set.timeSetBuilds) {
+        mDoubt = false;
+    }
+    if (!mMoved.empty() && mMovedBuilds != set.timeSetBuilds)
+        mMoved.clear();
+    // Rows put in or taken out since the moves were seen: their indices no
+    // longer name them.
+    if (!mMoved.empty() && mMovedCount != set.PartialCount()) {
+        mMoved.clear();
+        mDoubt = true;
+        mDoubtBuilds = set.timeSetBuilds;
+    }
+    return !mDoubt && !set.timeSet.empty() && set.timeSlotsPerSecond > 0;
+}
+
+const std::vector<int32_t>* KoPartialLayer::Candidates(const Ko_ParSet& set, const KoViewScale& scale)
+{
+    const bool indexTrusted = TimeIndexTrusted(set);
+    mOverview.Update(set);
+    bool showPoints = false;
+    const int stride = scale.GetDrawStride(set.minTimeSpan, showPoints);
+    const int64_t partials = set.PartialCount();
+    constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
+
+    const int64_t listed = stride > 1 && mOverview.Lists(stride + 1) ? mOverview.LongerThanAtMost(stride + 1) : kNone;
+
+    // The slots of the time index that the invalid parts show.
+    int64_t firstSlot = 0, lastSlot = -1;
+    int64_t alive = kNone;
+    if (indexTrusted) {
+        float tMin = 0, tMax = 0;
+        for (size_t k = 0; k < mInvalid.size(); ++k) {
+            const KoDrawBox box = KoMakeDrawBox(scale, mOriginX, mOriginY, mInvalid[k]);
+            tMin = k == 0 ? box.tMin : std::min(tMin, box.tMin);
+            tMax = k == 0 ? box.tMax : std::max(tMax, box.tMax);
+        }
+        // One slot more on each side covers the rounding of the index.
+        const double rate = set.timeSlotsPerSecond;
+        const double last = double(set.timeSet.size()) - 1;
+        firstSlot = int64_t(std::clamp(std::floor(double(tMin) * rate) - 1, 0.0, last));
+        lastSlot = int64_t(std::clamp(std::floor(double(tMax) * rate) + 1, 0.0, last));
+        alive = int64_t(mMoved.size());
+        for (int64_t slot = firstSlot; slot <= lastSlot; ++slot)
+            alive += int64_t(set.timeSet[size_t(slot)].size());
+    }
+
+    // Listing the candidates costs more than visiting every partial when
+    // they are most of the set.
+    if (std::min(listed, alive) > partials / 2)
+        return nullptr;
+    if (listed <= alive) {
+        mOverview.PartialsLongerThan(stride + 1, mDrawn);
+        return &mDrawn;
+    }
+    mDrawn.assign(mMoved.begin(), mMoved.end());
+    for (int64_t slot = firstSlot; slot <= lastSlot; ++slot)
+        mDrawn.insert(mDrawn.end(), set.timeSet[size_t(slot)].begin(), set.timeSet[size_t(slot)].end());
+    std::sort(mDrawn.begin(), mDrawn.end());
+    mDrawn.erase(std::unique(mDrawn.begin(), mDrawn.end()), mDrawn.end());
+    return &mDrawn;
+}
+
 int64_t KoPartialLayer::Render(const Ko_ParSet* set, const KoViewScale& scale)
 {
     if (mInvalid.empty())
         return 0;
     const std::vector<int32_t>* only = nullptr;
-    if (!set) {
+    if (!set)
         mOverview.Clear();
-    } else {
-        mOverview.Update(*set);
-        bool showPoints = false;
-        const int stride = scale.GetDrawStride(set->minTimeSpan, showPoints);
-        if (stride > 1 && mOverview.PartialsLongerThan(stride + 1, mDrawn))
-            only = &mDrawn;
-    }
+    else
+        only = Candidates(*set, scale);
     int64_t pixels = 0;
     for (const KoPixelRect& r : mInvalid) {
-        KoDrawVisiblePartials(set, scale, mOriginX, mOriginY, r, mPixels, &mOverview.Bounds(), only);
+        KoDrawVisiblePartials(set, scale, mOriginX, mOriginY, r, mPixels, nullptr, only);
         pixels += int64_t(r.Width()) * r.Height();
     }
     mInvalid.clear();

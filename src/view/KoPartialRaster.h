@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/KoRaster.h"
+#include "view/KoSetOverview.h"
 #include "view/KoViewScale.h"
 
 #include <cstdint>
@@ -66,67 +67,53 @@ void KoDrawVisiblePartials(const Ko_ParSet* set, const KoViewScale& scale, int s
                            const std::vector<KoPartialBounds>* bounds = nullptr,
                            const std::vector<int32_t>* only = nullptr);
 
-// The overview of a set for drawing it zoomed out: the bounds of every
-// partial, and the partials grouped by point count. Zoomed
-// out, the drawing skips every partial of no more than stride + 1 points, so
-// it only needs the groups of the longest: the picture is the full drawing's,
-// pixel for pixel, at a cost that follows the points drawn instead of the
-// partials held. Kept until the set may have changed (Clear).
-class KoSetOverview {
-public:
-    // Takes the set again unless it is the one taken since the last Clear;
-    // true if it did.
-    bool Update(const Ko_ParSet& set);
-    void Clear();
-    const std::vector<KoPartialBounds>& Bounds() const { return mBounds; }
-    // The partials with more than `points` points, in set order; false, and
-    // `indices` left empty, when they are most of the set: listing them then
-    // costs more than letting the drawing visit every partial.
-    bool PartialsLongerThan(int32_t points, std::vector<int32_t>& indices) const;
-    // The partials' bounds changed for these only (a drag): taken again
-    // without visiting the others.
-    void PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials);
-
-private:
-    std::vector<KoPartialBounds> mBounds;
-    // Bucket b lists, in set order, the partials of 2^b to 2^(b+1) - 1
-    // points (bucket 0 also those of none).
-    std::vector<std::vector<int32_t>> mByPoints;
-    const Ko_ParSet* mSet = nullptr;
-    bool mValid = false;
-};
-
 // The partials as last drawn for a window: a picture of the client area whose
 // top-left corner is virtual (OriginX(), OriginY()), and the parts of it that
 // must be drawn again before it is shown. Scrolling moves the pixels and
 // leaves only the uncovered strips to draw; the marks drawn over the partials
 // (marker, wiper, rubber band) are never part of it.
 //
-// It also keeps the set's overview (KoSetOverview) as of the last time
-// anything was invalidated: scrolling and zooming change no partial, so the
-// strip a scroll uncovers, or a zoomed-out picture, is drawn without visiting
-// every partial. Main thread only.
+// It also keeps the set's overview (KoSetOverview), which follows the set's
+// recorded changes, and uses the set's time index: a zoomed-out picture visits
+// only the partials long enough to show, a zoomed-in one only those alive in
+// the times it shows. Main thread only.
 class KoPartialLayer {
 public:
     // A new size keeps nothing.
     void Resize(int width, int height);
     // Moves the picture so that its top-left corner shows virtual (x, y).
     void ScrollTo(int x, int y);
-    // The partials changed in `rect` (client pixels), or anywhere.
+    // The partials changed in `rect` (client pixels), or anywhere, in ways
+    // the set's changes may not tell (its points written directly): the
+    // overview is taken again and the time index is not trusted until the
+    // set rebuilds it.
     void Invalidate(const KoPixelRect& rect);
     void InvalidateAll();
+    // The partials changed in `rect` (client pixels), or anywhere, through
+    // the set's edits, which tell what they changed (KoSetChanges).
+    void Edited(const KoPixelRect& rect) { AddInvalid(rect); }
+    void EditedAll() { AddInvalid(mPixels.Bounds()); }
     // The whole picture is drawn again but no partial changed (a new zoom or
-    // amplitude range): the overview is kept.
+    // amplitude range).
     void RedrawAll();
     // The partials look different in `virtualRect` (virtual pixels) but none
     // of them moved: a selection changed.
     void Redraw(const KoPixelRect& virtualRect);
     // Only the listed partials (indices in `set`) changed, within
-    // `virtualRect`: their bounds are taken again, not every partial's.
+    // `virtualRect`, and maybe left the set's time index behind (a drag):
+    // they are read again, not every partial.
     void PartialsMoved(const Ko_ParSet& set, const std::vector<uint32_t>& partials, const KoPixelRect& virtualRect);
+    // Any partial may have moved in time past the set's time index (a
+    // rippling drag): it is not trusted until the set rebuilds it.
+    void PartialsMovedAnywhere(const Ko_ParSet& set);
     // The view shows another set: nothing of the overview is kept, even if
     // the new set lives where the old one did.
-    void SetReplaced() { mOverview.Clear(); }
+    void SetReplaced()
+    {
+        mOverview.Clear();
+        mMoved.clear();
+        mDoubt = mDoubtFromNext = false;
+    }
 
     bool NeedsDrawing() const { return !mInvalid.empty(); }
     // Draws the invalid parts; returns how many pixels it redrew.
@@ -140,14 +127,29 @@ public:
     // Every pixel redrawn since construction: lets tests see what a scroll or
     // a mark cost.
     int64_t RenderedPixels() const { return mRenderedPixels; }
+    const KoSetOverview& Overview() const { return mOverview; }
 
 private:
     void AddInvalid(const KoPixelRect& rect);
 
     KoPixelBuffer mPixels;
     std::vector<KoPixelRect> mInvalid;
+    // The partials that may be drawn at all in the invalid parts, in set
+    // order, or null for every partial.
+    const std::vector<int32_t>* Candidates(const Ko_ParSet& set, const KoViewScale& scale);
+    bool TimeIndexTrusted(const Ko_ParSet& set);
+
     KoSetOverview mOverview;
-    std::vector<int32_t> mDrawn;  // scratch: the partials a zoomed-out pass visits
+    std::vector<int32_t> mDrawn;  // scratch: the partials a pass visits
+    // Partials moved since the time index was built (timeSetBuilds then).
+    std::vector<int32_t> mMoved;
+    uint64_t mMovedBuilds = 0;
+    int32_t mMovedCount = 0;  // partials in the set then
+    // The time index is not trusted while the set's timeSetBuilds is
+    // mDoubtBuilds; mDoubtFromNext takes the count at the next render.
+    bool mDoubt = false;
+    bool mDoubtFromNext = false;
+    uint64_t mDoubtBuilds = 0;
     int mOriginX = 0;
     int mOriginY = 0;
     int64_t mRenderedPixels = 0;

@@ -255,10 +255,12 @@ void KoView::RefreshScaled()
 
 void KoView::Refresh(bool eraseBackground, const wxRect* rect)
 {
+    // Every edit of the set tells the overview what it changed: no refresh
+    // makes it visit every partial again.
     if (rect)
-        mLayer.Invalidate(ToPixelRect(*rect));
+        mLayer.Edited(ToPixelRect(*rect));
     else
-        mLayer.InvalidateAll();
+        mLayer.EditedAll();
     wxWindow::Refresh(eraseBackground, rect);
 }
 

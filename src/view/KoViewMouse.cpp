@@ -234,8 +234,10 @@ bool KoView::HandleDragData(int x, int y)
                 wxWindow::Refresh(false);
                 scrolled = true;
             }
-            if (mDrag->ChangedAll())
+            if (mDrag->ChangedAll()) {
+                mLayer.PartialsMovedAnywhere(*mParSet);
                 Refresh(false);
+            }
             else
                 RefreshData(mDrag->ChangedBox(), &mDrag->ChangedPartials());
         }
