@@ -2,6 +2,7 @@
 
 #include "analysis/KoFFT.h"
 #include "base/KoLog.h"
+#include "model/KoPhase.h"
 #include "model/Ko_ParSet.h"
 #include "synth/IFFT.h"
 #include "synth/KoHintedInterp.h"
@@ -17,7 +18,6 @@ SynthModel* gSynthControl = nullptr;
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 // 2 pi * 352 / 512 and 2 pi * 160 / 512: with them the phase at a block's
 // centre advances by the mean of the old and new frequencies over one hop.
 constexpr double kPreviousFrequencyAdvance = 4.31969;
@@ -309,7 +309,7 @@ int SynthModel::AdvancePhases(int count, float frequencyScale)
         const double f = double(candidate.frequency) * frequencyScale;
         double phase = last.phase + kPreviousFrequencyAdvance * last.frequency - kNewFrequencyBackoff * f;
         if (phase > kPhaseFoldLimit || phase < -kPhaseFoldLimit)
-            phase = std::fmod(phase, kTwoPi);
+            phase = std::fmod(phase, kKoTwoPi);
         if (!current.insert(int(candidate.index), freqPhaseInfo{f, phase, last.point}))
             continue;
         mFrequencies[rendered] = float(f);
