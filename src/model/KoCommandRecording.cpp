@@ -61,7 +61,7 @@ void RecordAppended(KoUndoManager& undo, Ko_ParSet& set, int32_t first)
     undo.DoRecordInsertPartials(set, appended, KoUndoManager::kRedoList);
 }
 
-std::vector<int32_t> TargetIndices(const Ko_ParSet& set, bool& all)
+std::vector<int32_t> Targets(const Ko_ParSet& set, bool& all)
 {
     all = !set.hasSelection;
     std::vector<int32_t> targets;

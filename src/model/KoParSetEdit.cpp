@@ -64,7 +64,7 @@ void ScaleAllTime(Ko_ParSet& set, float k)
 
 namespace KoEdit {
 
-bool HasTargets(const Ko_ParSet& set, bool& all)
+bool Targets(const Ko_ParSet& set, bool& all)
 {
     if (set.PartialCount() == 0)
         return false;
@@ -77,7 +77,7 @@ bool HasTargets(const Ko_ParSet& set, bool& all)
 
 bool Transpose(Ko_ParSet& set, float factor, bool all)
 {
-    if (!HasTargets(set, all) || !TransposeRefusal(set, factor, all).empty())
+    if (!Targets(set, all) || !TransposeRefusal(set, factor, all).empty())
         return false;
     smLocker locker(set.accessLock);
     ForEachTarget(set, all, [&](Ko_Par& partial) {
@@ -92,7 +92,7 @@ bool Transpose(Ko_ParSet& set, float factor, bool all)
 bool ScaleAmp(Ko_ParSet& set, float dB, bool all)
 {
     const float k = float(std::pow(10.0, 0.05 * double(dB)));
-    if (!HasTargets(set, all) || !ScaleAmpRefusal(set, dB, all).empty())
+    if (!Targets(set, all) || !ScaleAmpRefusal(set, dB, all).empty())
         return false;
     smLocker locker(set.accessLock);
     ForEachTarget(set, all, [&](Ko_Par& partial) {
@@ -108,7 +108,7 @@ bool ScaleTime(Ko_ParSet& set, float factor, bool updateIndex, bool ripple, bool
 {
     // A factor of 0 or below would collapse or reverse the time order that
     // the binary search, the interpolation and the file writers rely on.
-    if (!HasTargets(set, all))
+    if (!Targets(set, all))
         return false;
     if (factor == 1) {
         // Nothing changes, but the index is still brought up to date.
@@ -130,7 +130,7 @@ bool ScaleTime(Ko_ParSet& set, float factor, bool updateIndex, bool ripple, bool
 
 bool ShiftTimeFreq(Ko_ParSet& set, float seconds, float hertz, bool updateIndex, bool all)
 {
-    if (!HasTargets(set, all))
+    if (!Targets(set, all))
         return false;
     if (seconds == 0 && hertz == 0) {
         // Nothing moves, but the index is still brought up to date.
@@ -167,7 +167,7 @@ bool ShiftFreq(Ko_ParSet& set, float hertz, bool all)
 bool FlipFreq(Ko_ParSet& set)
 {
     bool all = false;
-    if (!HasTargets(set, all))
+    if (!Targets(set, all))
         return false;
     smLocker locker(set.accessLock);
     bool found = false;

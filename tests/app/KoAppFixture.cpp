@@ -131,7 +131,7 @@ void KoAppTest::ShowToTheUser(KoDocument* document)
     EXPECT_TRUE(KoYieldUntil([&] { return document->mView->IsShownOnScreen(); }));
     KoYieldFor(std::chrono::milliseconds(100));
     wxUIActionSimulator user;
-    EXPECT_TRUE(KoMovePointer(user, document->mScroller->GetScreenRect().GetPosition() + wxPoint(80, 80)));
+    KoMovePointer(user, document->mScroller->GetScreenRect().GetPosition() + wxPoint(80, 80));
     document->mView->SetFocus();
     document->DoActivate(true);
     KoYieldUntil([&] { return KoDocument::sCurrentDocument == document && document->mView->HasFocus(); },

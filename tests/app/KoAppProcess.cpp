@@ -128,7 +128,7 @@ std::vector<std::string> KorvoWindowTitles()
     return titles;
 }
 
-bool ListShows(const std::vector<std::string>& titles, const std::string& title)
+bool Shows(const std::vector<std::string>& titles, const std::string& title)
 {
     return std::find(titles.begin(), titles.end(), title) != titles.end();
 }
@@ -139,7 +139,7 @@ bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::s
         [&] {
             titles = KorvoWindowTitles();
             return std::all_of(wanted.begin(), wanted.end(),
-                               [&](const std::string& title) { return ListShows(titles, title); });
+                               [&](const std::string& title) { return Shows(titles, title); });
         },
         std::chrono::seconds(30));
 }

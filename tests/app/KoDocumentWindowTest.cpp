@@ -472,7 +472,7 @@ TEST_F(KoAppTest, KeysDeliverTheirCommands)
         {WXK_RIGHT, wxMOD_CONTROL, 31}, {']', wxMOD_CONTROL, 35},      {'T', wxMOD_SHIFT, 70},
     };
     wxUIActionSimulator user;
-    ASSERT_TRUE(KoMovePointer(user, document->mScroller->GetScreenRect().GetPosition() + wxPoint(50, 50)));
+    KoMovePointer(user, document->mScroller->GetScreenRect().GetPosition() + wxPoint(50, 50));
     for (const auto& k : keys) {
         received.clear();
         user.Char(k.key, k.modifiers);

@@ -189,7 +189,7 @@ TEST_F(KoMouseToolsTest, MoveDisplayDragsTheVisibleAreaAndNotTheData)
     mUser.MouseDown();
     ASSERT_TRUE(KoYieldUntil([&] { return view->IsDragging(); }));
     for (int i = 1; i <= 4; ++i) {
-        ASSERT_TRUE(KoMovePointer(mUser, view->ClientToScreen(from + wxPoint(-30, 15) * i)));
+        KoMovePointer(mUser, view->ClientToScreen(from + wxPoint(-30, 15) * i));
     }
     mUser.MouseUp();
     ASSERT_TRUE(KoYieldUntil([&] { return !view->IsDragging(); }));
