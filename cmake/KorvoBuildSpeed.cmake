@@ -85,6 +85,9 @@ function(korvo_speed_up_build target)
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${KORVO_UNITY_BATCH_SIZE})
+    # A test fixture in an anonymous namespace is right in its own file; GCC
+    # only warns about it once the file is included by a batch.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     # X11 and GTK define macros such as None, Status and Bool that would
     # break the next file of a batch: their users compile on their own.
     get_target_property(sources ${target} SOURCES)

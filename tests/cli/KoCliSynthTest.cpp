@@ -260,9 +260,10 @@ TEST_F(CliSynth, PlayWithoutAnAudioDeviceSaysSo)
 
 TEST_F(CliSynth, CtrlCStopsPlaybackCleanly)
 {
-    // Ten hours of sound: the null device takes it as fast as it can, which
-    // still lasts far longer than the test waits.
-    const std::string tone = Tone("long.sdif", 440, 36000.0f);
+    // An hour of sound: the null device takes it as fast as it can, which
+    // still lasts far longer than the test needs to interrupt it once
+    // playback runs (a longer file only makes the reading slower).
+    const std::string tone = Tone("long.sdif", 440, 3600.0f);
     const std::string home = dir.File("home");
     KoWriteAudioHome(home, kNullDeviceConfig);
     const std::string err = dir.File("stderr");
