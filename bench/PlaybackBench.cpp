@@ -40,7 +40,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kPrimingFrames = 2304;  // the device buffer PortAudio fills with silence first
-constexpr int kHop = SynthModel::kHopSize;
 constexpr double kProbeSeconds = 10;
 // Left out of the gaps: the first repaints and the start of playback.
 constexpr auto kWarmUp = std::chrono::milliseconds(500);

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double kRate = 44100;
 constexpr double kDeadlineSeconds = SynthModel::kHopSize / kRate;  // 4.354 ms
 
 double ThreadCpuSeconds()

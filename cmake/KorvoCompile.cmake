@@ -2,6 +2,8 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+include(${CMAKE_CURRENT_LIST_DIR}/KorvoBuildSpeed.cmake)
+
 if(KORVO_SANITIZE)
     set(KORVO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
@@ -37,6 +39,7 @@ function(korvo_add_module name)
     add_library(korvo_${name} STATIC ${ARG_SOURCES})
     target_include_directories(korvo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(korvo_${name} PUBLIC ${ARG_DEPENDS})
+    korvo_speed_up_build(korvo_${name} DEPENDS ${ARG_DEPENDS})
     set_property(GLOBAL APPEND PROPERTY KORVO_MODULES korvo_${name})
 endfunction()
 
@@ -78,12 +81,25 @@ function(korvo_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     if(ARG_GUI)
+        korvo_speed_up_build(${name} TEST WX)
+    else()
+        korvo_speed_up_build(${name} TEST DEPENDS ${ARG_DEPENDS})
+    endif()
+    # The sanitizer builds build this target: the tests and what they run,
+    # not the tools and benchmarks beside them.
+    if(NOT TARGET korvo_tests)
+        add_custom_target(korvo_tests)
+    endif()
+    add_dependencies(korvo_tests ${name})
+    if(ARG_GUI)
         # GUI tests share one display: the mouse they move and the screen they
         # read back, so they never run at the same time. GTK and fontconfig
         # keep caches to the end of the process, which LeakSanitizer would
-        # report as leaks; the core's tests keep leak detection.
+        # report as leaks; the core's tests keep leak detection. Their cost
+        # makes ctest -j start them first, so the other tests fill the other
+        # job slots around them instead of following them one by one.
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-            PROPERTIES LABELS gui RESOURCE_LOCK korvo_display
+            PROPERTIES LABELS gui RESOURCE_LOCK korvo_display COST 100
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
     else()
         # Labelled with the executable's name, so a build may run some

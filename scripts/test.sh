@@ -1,49 +1,97 @@
 #!/bin/sh
-# Installs what is missing, builds KORVO and runs every test: a normal build,
-# the core alone (no wx), everything with AddressSanitizer (with leak
-# detection outside the GUI tests) and UndefinedBehaviorSanitizer, and the
-# code that runs threads of its own (the analysis, the synthesis engine, the
-# spectrogram's and the fundamental's workers)
-# with ThreadSanitizer.
-#   scripts/test.sh            all four builds
+# Installs what is missing, builds KORVO and runs every test, in three builds:
+#   normal    everything (the GUI, korvo-cli, the benchmarks) and every test;
+#   sanitize  the tests with AddressSanitizer (with leak detection outside the
+#             GUI tests) and UndefinedBehaviorSanitizer, every test but the
+#             packaging ones (they check files, and run in the normal build);
+#   core      the core, korvo-cli and the core's tests without wx, proving
+#             they build and link without it, with ThreadSanitizer; runs the
+#             code that has threads of its own (the analysis, the synthesis
+#             engine, the sonogram's and the fundamental's workers).
+#   scripts/test.sh            all three builds
 #   scripts/test.sh --quick    the normal build only
-# GUI tests run under Xvfb; HOME points at a temporary folder so no test
-# touches the user's settings or sound configuration.
+# At the end (also after a failure) a table gives the wall time of each
+# build and test run. GUI tests run under Xvfb; HOME points at a temporary
+# folder so no test touches the user's settings or sound configuration.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+self=$root/scripts/test.sh
+screen="-screen 0 1600x1200x24"
+
+# The tests of a build run in two halves side by side (odd and even test
+# numbers, each with half the cores), each on a display and in a HOME of its
+# own: GUI tests need a display to themselves, so two run at a time where
+# one ctest -j2 on one display would run one. $labels and $skip_labels
+# (ctest -L and -LE expressions) choose the tests.
+case "${1:-}" in
+--half)  # BUILD N HOME, on the display xvfb-run started for it
+    mkdir -p "$4/$3"
+    # shellcheck disable=SC2086
+    exec env HOME="$4/$3" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
+        ctest --test-dir "$2" --output-on-failure --timeout 600 -I "$3,,2" -j"$(($(nproc) > 1 ? $(nproc) / 2 : 1))" \
+        ${labels:+-L "$labels"} ${skip_labels:+-LE "$skip_labels"}
+    ;;
+--halves)  # BUILD HOME, on the first half's display
+    "$self" --half "$2" 1 "$3" >"$3/1.log" 2>&1 &
+    first=$!
+    status=0
+    # Started while the first display is up, xvfb-run -a picks another.
+    xvfb-run -a -s "$screen" "$self" --half "$2" 2 "$3" >"$3/2.log" 2>&1 || status=1
+    wait "$first" || status=1
+    cat "$3/1.log" "$3/2.log"
+    exit $status
+    ;;
+esac
+
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT INT TERM
+times=$home/.stage-times
+start_all=$(date +%s)
 
-# run_suite BUILD [CMAKE_OPTION...]: configures, builds and tests. $targets
-# (names separated by spaces) limits what is built, $labels (a ctest -L
-# expression) the tests that run.
-run_suite() {
-    build=$1
-    shift
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVO_GUI=ON "$@" >/dev/null
-    if [ -n "${targets:-}" ]; then
-        # shellcheck disable=SC2086
-        cmake --build "$build" -j"$jobs" --target $targets
-    else
-        cmake --build "$build" -j"$jobs"
-    fi
-    HOME=$home GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-        xvfb-run -a -s "-screen 0 1600x1200x24" \
-        ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 ${labels:+-L "$labels"}
+print_times() {
+    [ -s "$times" ] || return 0
+    echo
+    echo "Wall time of each stage:"
+    printf '  %-10s %-6s %8s\n' suite stage seconds
+    cat "$times"
+    printf '  %-10s %-6s %8s\n' all "" "$(($(date +%s) - start_all))"
+}
+trap 'status=$?; print_times; rm -rf "$home"; exit $status' EXIT
+trap 'exit 130' INT TERM
+
+# stage SUITE STAGE COMMAND...: runs COMMAND and notes its wall time.
+stage() {
+    suite=$1 name=$2
+    shift 2
+    begin=$(date +%s)
+    "$@"
+    printf '  %-10s %-6s %8s\n' "$suite" "$name" "$(($(date +%s) - begin))" >>"$times"
 }
 
-run_suite "$root/build" -DKORVO_BENCH=ON
+# run_suite SUITE BUILD [CMAKE_OPTION...]: configures, builds and tests.
+# $targets (names separated by spaces) limits what is built, $labels and
+# $skip_labels the tests that run.
+run_suite() {
+    suite=$1 build=$2
+    shift 2
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    # shellcheck disable=SC2086
+    stage "$suite" build cmake --build "$build" -j"$jobs" ${targets:+--target $targets}
+    # Each binary lists its tests once, before the two halves read the lists.
+    ctest --test-dir "$build" -N >/dev/null
+    rm -rf "$home/tests" && mkdir "$home/tests"
+    stage "$suite" test xvfb-run -a -s "$screen" "$self" --halves "$build" "$home/tests"
+}
+
+run_suite normal "$root/build" -DKORVO_GUI=ON -DKORVO_BENCH=ON
 if [ "${1:-}" != "--quick" ]; then
-    # The core alone, proving it builds, links and passes without wx.
-    run_suite "$root/build-core" -DKORVO_GUI=OFF -DKORVO_BENCH=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        run_suite "$root/build-sanitize" -DKORVO_SANITIZE=ON -DKORVO_BENCH=OFF
+        targets=korvo_tests skip_labels=packaging \
+        run_suite sanitize "$root/build-sanitize" -DKORVO_GUI=ON -DKORVO_SANITIZE=ON -DKORVO_BENCH=OFF
     TSAN_OPTIONS=halt_on_error=1 \
-        targets="korvo_analysis_tests korvo_synth_tests korvo_synth_rt_tests korvo_sonogram_tests korvo_harmonics_tests" \
         labels='^korvo_(analysis|synth|synth_rt|sonogram|harmonics)_tests$' \
-        run_suite "$root/build-tsan" -DKORVO_GUI=OFF -DKORVO_BENCH=OFF -DKORVO_TSAN=ON
+        run_suite core "$root/build-core" -DKORVO_GUI=OFF -DKORVO_BENCH=OFF -DKORVO_TSAN=ON
 fi
 echo "All tests passed."

@@ -4,7 +4,7 @@
 #include <utility>
 
 namespace {
-KoErrorBoxSink& CurrentSink()
+KoErrorBoxSink& CurrentErrorBoxSink()
 {
     static KoErrorBoxSink sink;
     return sink;
@@ -13,12 +13,12 @@ KoErrorBoxSink& CurrentSink()
 
 KoErrorBoxSink KoSetErrorBoxSink(KoErrorBoxSink sink)
 {
-    return std::exchange(CurrentSink(), std::move(sink));
+    return std::exchange(CurrentErrorBoxSink(), std::move(sink));
 }
 
 void ShowErrorDialog(const std::string& caption, const std::string& message)
 {
-    if (const KoErrorBoxSink& sink = CurrentSink()) {
+    if (const KoErrorBoxSink& sink = CurrentErrorBoxSink()) {
         sink(caption, message);
         return;
     }

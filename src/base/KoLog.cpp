@@ -6,7 +6,7 @@
 #include <vector>
 
 namespace {
-KoLogSink& CurrentSink()
+KoLogSink& CurrentLogSink()
 {
     static KoLogSink sink;
     return sink;
@@ -15,12 +15,12 @@ KoLogSink& CurrentSink()
 
 KoLogSink KoSetLogSink(KoLogSink sink)
 {
-    return std::exchange(CurrentSink(), std::move(sink));
+    return std::exchange(CurrentLogSink(), std::move(sink));
 }
 
 void KoLog(const char* format, ...)
 {
-    const KoLogSink& sink = CurrentSink();
+    const KoLogSink& sink = CurrentLogSink();
     if (!sink)
         return;
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint64_t kUpdateIntervalMs = 125;
 
-KoProgressSink*& CurrentSink()
+KoProgressSink*& CurrentProgressSink()
 {
     static KoProgressSink* sink = nullptr;
     return sink;
@@ -29,7 +29,7 @@ int GaugeValue(double fraction)
 // fraction < 0 means "no gauge value": only events are processed.
 bool Update(uint64_t& lastUpdate, double fraction, bool force)
 {
-    KoProgressSink* sink = CurrentSink();
+    KoProgressSink* sink = CurrentProgressSink();
     const uint64_t now = GetMilliseconds();
     if (force || now - lastUpdate > kUpdateIntervalMs) {
         if (sink) {
@@ -46,7 +46,7 @@ bool Update(uint64_t& lastUpdate, double fraction, bool force)
 
 KoProgressSink* KoSetProgressSink(KoProgressSink* sink)
 {
-    return std::exchange(CurrentSink(), sink);
+    return std::exchange(CurrentProgressSink(), sink);
 }
 
 bool SetReadProgress(FILE* file, int64_t totalSize, bool force)
@@ -76,7 +76,7 @@ void KoResetProgressThrottle()
 }
 
 KoProgressDialogScope::KoProgressDialogScope(const std::string& title, const std::string& message)
-    : mSink(CurrentSink())
+    : mSink(CurrentProgressSink())
 {
     if (mSink)
         mSink->OpenDialog(title, message);

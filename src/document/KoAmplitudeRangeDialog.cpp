@@ -17,7 +17,7 @@ namespace {
 const char* const kFloorKey = "amplitude-floor-db";
 const char* const kCeilingKey = "amplitude-ceiling-db";
 
-std::string Decibels(float dB)
+std::string RangeDecibels(float dB)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", double(dB));
@@ -54,8 +54,8 @@ void KoSetAmplitudeRangeSetting(const KoAmplitudeRange& range)
 
 KoAmplitudeRangeTexts KoAmplitudeRangeTextsOf(const KoAmplitudeRange& range)
 {
-    return {range.floorDb == KoAmplitudeRange::kNoFloor ? std::string() : Decibels(range.floorDb),
-            Decibels(range.ceilingDb)};
+    return {range.floorDb == KoAmplitudeRange::kNoFloor ? std::string() : RangeDecibels(range.floorDb),
+            RangeDecibels(range.ceilingDb)};
 }
 
 std::optional<KoAmplitudeRange> KoAcceptAmplitudeRange(const KoAmplitudeRangeTexts& texts)
@@ -65,7 +65,7 @@ std::optional<KoAmplitudeRange> KoAcceptAmplitudeRange(const KoAmplitudeRangeTex
     if (!ceiling)
         return std::nullopt;
     // The default ceiling as the dialog shows it keeps the exact default.
-    if (texts.ceilingDb != Decibels(KoAmplitudeRange::kDefaultCeilingDb))
+    if (texts.ceilingDb != RangeDecibels(KoAmplitudeRange::kDefaultCeilingDb))
         range.ceilingDb = float(*ceiling);
     if (texts.floorDb.find_first_not_of(" \t") != std::string::npos) {
         const std::optional<double> floor = KoParseFiniteNumber(texts.floorDb);

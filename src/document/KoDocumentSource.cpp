@@ -29,7 +29,7 @@ namespace {
 
 const char kSoundWildcard[] = "All files (*.*)|*.*|AIFF files (*.aiff)|*.aiff|AIF files (*.aif)|*.aif|"
                               "WAV files (*.wav)|*.wav|snd files (*.snd)|*.snd";
-const char kNotWritten[] = "The sound file could not be written.";
+const char kResidualNotWritten[] = "The sound file could not be written.";
 
 }
 
@@ -197,6 +197,6 @@ void KoDocument::OnExportResidual(wxCommandEvent&)
         written = KoWriteResidual(*mPartials, source.path, source.startTime, source.endTime, path);
     }
     if (!written)
-        ShowErrorDialog("Error writing the residual \"" + FileNameFromPath(path) + "\".", reason.LineOr(kNotWritten));
+        ShowErrorDialog("Error writing the residual \"" + FileNameFromPath(path) + "\".", reason.LineOr(kResidualNotWritten));
     SetFocus();
 }

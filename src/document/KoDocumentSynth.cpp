@@ -55,7 +55,7 @@ std::string FormatNumber(double value)
 }
 
 const char kSoundCouldNotStart[] = "The sound could not start.";
-const char kNotWritten[] = "The sound file could not be written.";
+const char kSoundNotWritten[] = "The sound file could not be written.";
 
 bool HasPartials(const Ko_ParSet* set)
 {
@@ -165,7 +165,7 @@ void KoDocument::OnComputeResidual(wxCommandEvent&)
     if (SynthWithPhase(set, KoStd(path), mAnalysisRate, all))
         mSynthOutputPath = path;
     else
-        ShowSynthesisFailure(path, reason.LineOr(kNotWritten));
+        ShowSynthesisFailure(path, reason.LineOr(kSoundNotWritten));
     SetFocus();
 }
 
@@ -203,7 +203,7 @@ bool KoDocument::SynthesizeToFile(const wxString& path)
         written = KoRenderPartials(*mPartials, KoStd(path), settings, &cancelled);
     }
     if (!written) {
-        ShowSynthesisFailure(path, reason.LineOr(kNotWritten));
+        ShowSynthesisFailure(path, reason.LineOr(kSoundNotWritten));
         return false;
     }
     if (cancelled)

@@ -22,7 +22,7 @@ wxRadioBox* ModeBox(wxWindow* parent, KoSelectMode mode)
 }
 
 // The mode box (and `extra`) under `content`, then the buttons.
-void Finish(wxDialog* dialog, wxSizer* content, wxRadioBox* mode, wxWindow* extra = nullptr)
+void FinishSelectionDialog(wxDialog* dialog, wxSizer* content, wxRadioBox* mode, wxWindow* extra = nullptr)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(content, 0, wxEXPAND | wxALL, 12);
@@ -64,7 +64,7 @@ KoSelectHarmonicsDialog::KoSelectHarmonicsDialog(wxWindow* parent, const KoSelec
     mMode = ModeBox(this, answers.mode);
     mWholePartials = new wxCheckBox(this, wxID_ANY, "Whole partials");
     mWholePartials->SetValue(answers.wholePartials);
-    Finish(this, grid, mMode, mWholePartials);
+    FinishSelectionDialog(this, grid, mMode, mWholePartials);
 }
 
 KoSelectHarmonicsAnswers KoSelectHarmonicsDialog::Answers() const
@@ -89,7 +89,7 @@ KoSelectByRuleDialog::KoSelectByRuleDialog(wxWindow* parent, const KoSelectByRul
         grid->Add(new wxStaticText(this, wxID_ANY, kRuleRows[q].units), 0, wxALIGN_CENTER_VERTICAL);
     }
     mMode = ModeBox(this, answers.mode);
-    Finish(this, grid, mMode);
+    FinishSelectionDialog(this, grid, mMode);
 }
 
 KoSelectByRuleAnswers KoSelectByRuleDialog::Answers() const

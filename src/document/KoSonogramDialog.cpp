@@ -20,7 +20,7 @@ const char* const kWindowKey = "spectrogram-window";
 const char* const kFloorKey = "spectrogram-floor-db";
 const char* const kCeilingKey = "spectrogram-ceiling-db";
 
-std::string Decibels(float dB)
+std::string SonogramDecibels(float dB)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", double(dB));
@@ -75,7 +75,7 @@ void KoSetSpectrogramSetting(const KoSonogramSettings& settings)
 
 KoSonogramTexts KoSonogramTextsOf(const KoSonogramSettings& settings)
 {
-    return {std::to_string(settings.windowLength), Decibels(settings.floorDb), Decibels(settings.ceilingDb)};
+    return {std::to_string(settings.windowLength), SonogramDecibels(settings.floorDb), SonogramDecibels(settings.ceilingDb)};
 }
 
 std::optional<KoSonogramSettings> KoAcceptSpectrogramSettings(const KoSonogramTexts& texts)

@@ -14,14 +14,6 @@
 
 namespace {
 
-// A grid row: label, field, units.
-void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, wxWindow* field, const char* units)
-{
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(field, 1, wxEXPAND);
-    grid->Add(new wxStaticText(parent, wxID_ANY, units), 0, wxALIGN_CENTER_VERTICAL);
-}
-
 wxTextCtrl* Field(wxWindow* parent, const std::string& text)
 {
     return new wxTextCtrl(parent, wxID_ANY, KoWx(text), wxDefaultPosition, wxSize(120, -1));
@@ -29,7 +21,7 @@ wxTextCtrl* Field(wxWindow* parent, const std::string& text)
 
 // The text, the grid and `extra` above the buttons; OK and Cancel end the
 // dialog with their ids.
-void Finish(wxDialog* dialog, const wxString& text, wxFlexGridSizer* grid, wxWindow* extra)
+void FinishTimbreDialog(wxDialog* dialog, const wxString& text, wxFlexGridSizer* grid, wxWindow* extra)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(new wxStaticText(dialog, wxID_ANY, text), 0, wxALL, 12);
@@ -51,7 +43,7 @@ KoExtractEnvelopeDialog::KoExtractEnvelopeDialog(wxWindow* parent, const KoExtra
     auto* grid = new wxFlexGridSizer(3, wxSize(8, 8));
     grid->AddGrowableCol(1);
     mHopMs = Field(this, answers.hopMs);
-    AddRow(this, grid, "Frame every", mHopMs, "ms");
+    KoAddGridRow(this, grid, "Frame every", mHopMs, "ms");
     auto* extra = new wxPanel(this);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     mSaveToFile = new wxCheckBox(extra, wxID_ANY, "Save it to a file too");
@@ -59,7 +51,7 @@ KoExtractEnvelopeDialog::KoExtractEnvelopeDialog(wxWindow* parent, const KoExtra
     row->Add(mSaveToFile, 1, wxALIGN_CENTER_VERTICAL);
     row->Add(new wxButton(extra, kButtonLoadEnvelope, "Load From File..."), 0, wxLEFT, 12);
     extra->SetSizer(row);
-    Finish(this,
+    FinishTimbreDialog(this,
            fromSelection ? "The envelope of the selected points becomes the current envelope."
                          : "The envelope of every partial becomes the current envelope.",
            grid, extra);
@@ -78,10 +70,10 @@ KoApplyEnvelopeDialog::KoApplyEnvelopeDialog(wxWindow* parent, const KoApplyEnve
     auto* grid = new wxFlexGridSizer(3, wxSize(8, 8));
     grid->AddGrowableCol(1);
     mMix = Field(this, answers.mixPercent);
-    AddRow(this, grid, "Mix", mMix, "%");
+    KoAddGridRow(this, grid, "Mix", mMix, "%");
     mKeepLoudness = new wxCheckBox(this, wxID_ANY, "Keep each partial's loudness");
     mKeepLoudness->SetValue(answers.keepLoudness);
-    Finish(this, KoWx(envelopeText), grid, mKeepLoudness);
+    FinishTimbreDialog(this, KoWx(envelopeText), grid, mKeepLoudness);
 }
 
 KoApplyEnvelopeAnswers KoApplyEnvelopeDialog::Answers() const
@@ -98,18 +90,18 @@ KoMorphDialog::KoMorphDialog(wxWindow* parent, const KoMorphAnswers& answers, co
     for (const std::string& title : others)
         mOther->Append(KoWx(title));
     mOther->SetSelection(answers.other >= 0 && answers.other < int(others.size()) ? answers.other : 0);
-    AddRow(this, grid, "With", mOther, "");
+    KoAddGridRow(this, grid, "With", mOther, "");
     mStart = Field(this, answers.startPercent);
-    AddRow(this, grid, "Amount from", mStart, "%");
+    KoAddGridRow(this, grid, "Amount from", mStart, "%");
     mEnd = Field(this, answers.endPercent);
-    AddRow(this, grid, "to", mEnd, "%");
+    KoAddGridRow(this, grid, "to", mEnd, "%");
     const wxString matchings[] = {"harmonic number where both are voiced", "nearest frequency"};
     mMatching = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, matchings);
     mMatching->SetSelection(answers.matching == 1 ? 1 : 0);
-    AddRow(this, grid, "Match partials by", mMatching, "");
+    KoAddGridRow(this, grid, "Match partials by", mMatching, "");
     mTolerance = Field(this, answers.toleranceCents);
-    AddRow(this, grid, "Tolerance", mTolerance, "cents");
-    Finish(this, "A new document between this one and another, the amount going across the selection's time span.",
+    KoAddGridRow(this, grid, "Tolerance", mTolerance, "cents");
+    FinishTimbreDialog(this, "A new document between this one and another, the amount going across the selection's time span.",
            grid, nullptr);
 }
 

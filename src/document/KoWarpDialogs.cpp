@@ -20,7 +20,7 @@ wxStaticText* ProblemLine(wxWindow* parent)
 }
 
 // `content`, then the problem line, then the buttons.
-void Finish(wxDialog* dialog, wxSizer* content, wxStaticText* problem)
+void FinishWarpDialog(wxDialog* dialog, wxSizer* content, wxStaticText* problem)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(content, 0, wxEXPAND | wxALL, 12);
@@ -39,13 +39,6 @@ bool ShowProblem(wxDialog* dialog, wxStaticText* problem, const std::string& why
     return why.empty();
 }
 
-void AddRow(wxWindow* parent, wxFlexGridSizer* grid, const char* label, wxWindow* field, const char* unit)
-{
-    grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(field, 1, wxEXPAND);
-    grid->Add(new wxStaticText(parent, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL);
-}
-
 }
 
 KoWarpDialog::KoWarpDialog(wxWindow* parent, const char* title, const char* unit, const std::string& pairs,
@@ -57,9 +50,9 @@ KoWarpDialog::KoWarpDialog(wxWindow* parent, const char* title, const char* unit
     mPairs = new wxTextCtrl(this, wxID_ANY, KoWx(pairs), wxDefaultPosition, wxSize(240, -1));
     mPairs->SetToolTip("Old and new values, pairs separated by commas, both increasing: for example "
                        "0 0, 1 2, 3 3.5. Beyond the first and last pairs their slopes go on.");
-    AddRow(this, grid, "Pairs (old new, ...)", mPairs, unit);
+    KoAddGridRow(this, grid, "Pairs (old new, ...)", mPairs, unit);
     mProblem = ProblemLine(this);
-    Finish(this, grid, mProblem);
+    FinishWarpDialog(this, grid, mProblem);
 }
 
 bool KoWarpDialog::Validate()
@@ -80,9 +73,9 @@ KoModulateDialog::KoModulateDialog(wxWindow* parent, const KoModulateTexts& text
     mRate = new wxTextCtrl(this, wxID_ANY, KoWx(texts.rate), wxDefaultPosition, wxSize(100, -1));
     mDepth = new wxTextCtrl(this, wxID_ANY, KoWx(texts.depth), wxDefaultPosition, wxSize(100, -1));
     mFadeIn = new wxTextCtrl(this, wxID_ANY, KoWx(texts.fadeIn), wxDefaultPosition, wxSize(100, -1));
-    AddRow(this, grid, "Rate", mRate, "Hz");
-    AddRow(this, grid, "Depth", mDepth, "cents");
-    AddRow(this, grid, "Fade-in", mFadeIn, "s");
+    KoAddGridRow(this, grid, "Rate", mRate, "Hz");
+    KoAddGridRow(this, grid, "Depth", mDepth, "cents");
+    KoAddGridRow(this, grid, "Fade-in", mFadeIn, "s");
     const wxString shapes[] = {"Sine", "Random"};
     mShape = new wxRadioBox(this, wxID_ANY, "Shape", wxDefaultPosition, wxDefaultSize, 2, shapes, 2);
     mShape->SetSelection(texts.shape == KoModulationShape::kRandom ? 1 : 0);
@@ -90,7 +83,7 @@ KoModulateDialog::KoModulateDialog(wxWindow* parent, const KoModulateTexts& text
     content->Add(grid, 0, wxEXPAND);
     content->Add(mShape, 0, wxEXPAND | wxTOP, 8);
     mProblem = ProblemLine(this);
-    Finish(this, content, mProblem);
+    FinishWarpDialog(this, content, mProblem);
 }
 
 bool KoModulateDialog::Validate()

@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr const char* kReader = "ReadATSFile";
-constexpr double kMagic = 123.0;
-constexpr int kHeaderValues = 10;
+constexpr const char* kATSReader = "ReadATSFile";
 constexpr int64_t kNoiseBytes = 200;  // 25 band energies per frame, skipped
 constexpr double kMaxJump = 1000.0;   // Hz; a silent point further away takes its neighbour's frequency
 // With no known file size, one frame of records may claim no more than this.
@@ -67,7 +65,7 @@ void MatchFrequency(float& silent, float neighbour)
 
 void SwapATSHeader(double header[10])
 {
-    for (int i = 0; i < kHeaderValues; ++i)
+    for (int i = 0; i < kATSHeaderValues; ++i)
         header[i] = KoSwapped(header[i]);
 }
 
@@ -83,14 +81,14 @@ int ReadATSFile(const char* path, Ko_ParSet& set)
 
 int ReadATSStream(FILE* file, int64_t size, Ko_ParSet& set)
 {
-    double header[kHeaderValues];
+    double header[kATSHeaderValues];
     if (std::fread(header, sizeof header, 1, file) != 1) {
         KoLog("Error reading header");
         return 0;
     }
     bool swap = false;
-    if (header[0] != kMagic) {
-        if (KoSwapped(header[0]) != kMagic) {
+    if (header[0] != kATSMagic) {
+        if (KoSwapped(header[0]) != kATSMagic) {
             KoLog("This does not appear to be a valid ATS file");
             return 0;
         }
@@ -167,7 +165,7 @@ int ReadATSStream(FILE* file, int64_t size, Ko_ParSet& set)
         for (int64_t j = 0; j < partialCount; ++j) {
             const double* record = records.data() + j * layout.doubles;
             const double time = layout.recordTime ? record[0] : frameTime;
-            if (!KoValidBreakpointTime(time, kReader))
+            if (!KoValidBreakpointTime(time, kATSReader))
                 return 0;
             const int first = layout.recordTime ? 1 : 0;
             float q[5] = {float(time), float(record[first + 1]), float(record[first]),

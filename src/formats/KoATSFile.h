@@ -14,6 +14,11 @@
 // noise bands are skipped. The writer makes type 2 files (amplitude,
 // frequency, phase per slot), little-endian. Main thread.
 
+// The file starts with this double (in the file's byte order), then the
+// rest of its header's values.
+constexpr double kATSMagic = 123.0;
+constexpr int kATSHeaderValues = 10;
+
 // The state of one partial slot between frames (shared with the SDIF reader's
 // design): the slot's point in the previous frame, the set index of the
 // partial it feeds, and whether it is closed. A new record is all zero with

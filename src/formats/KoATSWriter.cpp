@@ -12,10 +12,8 @@
 
 namespace {
 
-constexpr const char* kWriter = "WriteATSFile";
-constexpr double kMagic = 123.0;
+constexpr const char* kATSWriter = "WriteATSFile";
 constexpr double kType = 2;  // amplitude, frequency, phase per slot
-constexpr int kHeaderValues = 10;
 constexpr int kValuesPerSlot = 3;
 
 double LittleEndian(double value)
@@ -68,7 +66,7 @@ std::vector<int32_t> KoPackTracks(const std::vector<KoFrameSpan>& intervals, int
 bool WriteATSFile(const char* path, const Ko_ParSet& set, const KoExportOptions& options)
 {
     const double rate = options.frameRate;
-    if (!KoValidExportOptions(options, kWriter) || !KoExportableSet(set, kWriter))
+    if (!KoValidExportOptions(options, kATSWriter) || !KoExportableSet(set, kATSWriter))
         return false;
 
     // A partial keeps its track from the silent frame before its span to the
@@ -99,19 +97,19 @@ bool WriteATSFile(const char* path, const Ko_ParSet& set, const KoExportOptions&
     }
     for (Track& track : tracks)
         track.sampler = KoFrameSampler(*set.Partial(track.partials.front()), rate);
-    if (!KoDistinctFrameTimes(lastFrame, rate, kWriter))
+    if (!KoDistinctFrameTimes(lastFrame, rate, kATSWriter))
         return false;
-    KoLog("%s: %d partials in %d tracks, %lld frames at %g frames per second", kWriter, int(positions.size()),
+    KoLog("%s: %d partials in %d tracks, %lld frames at %g frames per second", kATSWriter, int(positions.size()),
           int(trackCount), static_cast<long long>(lastFrame + 1), rate);
 
     KoSafeFileWriter out(path);
     FILE* file = out.File();
     if (!file) {
-        KoLog("%s: failed to open file %s: %s", kWriter, path, out.Error().c_str());
+        KoLog("%s: failed to open file %s: %s", kATSWriter, path, out.Error().c_str());
         return false;
     }
     const int64_t frameCount = lastFrame + 1;
-    std::vector<double> header(kHeaderValues, 0.0);
+    std::vector<double> header(kATSHeaderValues, 0.0);
     if (!WriteDoubles(file, header))  // the real header once the maxima are known
         return false;
 
@@ -141,21 +139,21 @@ bool WriteATSFile(const char* path, const Ko_ParSet& set, const KoExportOptions&
             slot[2] = phase;
         }
         if (!WriteDoubles(file, frame)) {
-            KoLog("%s: failed to write frame %lld", kWriter, static_cast<long long>(k));
+            KoLog("%s: failed to write frame %lld", kATSWriter, static_cast<long long>(k));
             return false;
         }
     }
     SetReadProgress(frameCount, frameCount, true);
 
     const double frameSize = options.analysisRate / rate;  // samples
-    header = {kMagic, options.analysisRate, frameSize, frameSize, double(trackCount), double(frameCount),
+    header = {kATSMagic, options.analysisRate, frameSize, frameSize, double(trackCount), double(frameCount),
               maxAmplitude, maxFrequency, double(frameCount) / rate, kType};
     if (std::fseek(file, 0, SEEK_SET) != 0 || !WriteDoubles(file, header)) {
-        KoLog("%s: failed to write the header", kWriter);
+        KoLog("%s: failed to write the header", kATSWriter);
         return false;
     }
     if (!out.Commit()) {
-        KoLog("%s: failed to write file %s: %s", kWriter, path, out.Error().c_str());
+        KoLog("%s: failed to write file %s: %s", kATSWriter, path, out.Error().c_str());
         return false;
     }
     return true;

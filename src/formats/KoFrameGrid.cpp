@@ -4,20 +4,20 @@
 #include "base/KoProgress.h"
 #include "formats/KoExportOptions.h"
 #include "formats/KoFormatIO.h"
+#include "model/KoPhase.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 const char* const kValueNames[5] = {"time", "frequency", "amplitude", "phase", "noise"};
 
 // Into [-pi, pi].
 float WrappedPhase(double phase)
 {
-    return float(phase - kTwoPi * std::nearbyint(phase / kTwoPi));
+    return float(phase - kKoTwoPi * std::nearbyint(phase / kKoTwoPi));
 }
 
 }
@@ -111,7 +111,7 @@ void KoFrameSampler::Sample(int64_t frame, float& frequency, float& amplitude, f
         // phase carried at its frequency.
         frequency = float(f0);
         amplitude = float(a0);
-        phase = width > kParPhase ? WrappedPhase(phase0 + kTwoPi * f0 * dt) : 0.0f;
+        phase = width > kParPhase ? WrappedPhase(phase0 + kKoTwoPi * f0 * dt) : 0.0f;
         return;
     }
     const float* q = partial.Row(mSegment + 1);
@@ -119,7 +119,7 @@ void KoFrameSampler::Sample(int64_t frame, float& frequency, float& amplitude, f
     const double f = f0 + w * ((width > kParFrequency ? q[kParFrequency] : 0.0) - f0);
     frequency = float(f);
     amplitude = float(a0 + w * ((width > kParAmplitude ? q[kParAmplitude] : 0.0) - a0));
-    phase = width > kParPhase ? WrappedPhase(phase0 + 0.5 * kTwoPi * (f0 + f) * dt) : 0.0f;
+    phase = width > kParPhase ? WrappedPhase(phase0 + 0.5 * kKoTwoPi * (f0 + f) * dt) : 0.0f;
 }
 
 namespace {

@@ -188,14 +188,14 @@ bool ReadCollTextStream(FILE* file, Ko_ParSet& set)
 
 bool WriteOMTextFormat(const char* path, const Ko_ParSet& set, const KoExportOptions& options)
 {
-    constexpr const char* kWriter = "WriteOMTextFormat";
+    constexpr const char* kOMTextWriter = "WriteOMTextFormat";
     const double rate = options.frameRate;
-    if (!KoValidExportOptions(options, kWriter) || !KoExportableSet(set, kWriter))
+    if (!KoValidExportOptions(options, kOMTextWriter) || !KoExportableSet(set, kOMTextWriter))
         return false;
     KoSafeFileWriter out(path);
     FILE* file = out.File();
     if (!file) {
-        KoLog("%s: failed to open file %s: %s", kWriter, path, out.Error().c_str());
+        KoLog("%s: failed to open file %s: %s", kOMTextWriter, path, out.Error().c_str());
         return false;
     }
     std::fputs("omTr\n", file);
@@ -216,13 +216,13 @@ bool WriteOMTextFormat(const char* path, const Ko_ParSet& set, const KoExportOpt
         line.Char('\n');
         if (line.Write(file))
             return true;
-        KoLog("%s: failed to write file %s", kWriter, path);
+        KoLog("%s: failed to write file %s", kOMTextWriter, path);
         return false;
     };
     if (!KoSweepFrames(set, rate, false, writeFrame))
         return false;
     if (!out.Commit()) {
-        KoLog("%s: failed to write file %s: %s", kWriter, path, out.Error().c_str());
+        KoLog("%s: failed to write file %s: %s", kOMTextWriter, path, out.Error().c_str());
         return false;
     }
     return true;

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr const char* kWriter = "WriteSDIF1TRCFile";
+constexpr const char* kSDIF1TRCWriter = "WriteSDIF1TRCFile";
 constexpr int kColumns = 4;  // index, frequency, amplitude, phase
 // Partial positions + 1 travel as float32: beyond 2^24 two would share an
 // index.
@@ -20,10 +20,10 @@ constexpr int32_t kMaxIndexedPartials = (int32_t(1) << 24) - 1;
 bool WriteSDIF1TRCFile(const char* path, const Ko_ParSet& set, const KoExportOptions& options)
 {
     const double rate = options.frameRate;
-    if (!KoValidExportOptions(options, kWriter) || !KoExportableSet(set, kWriter) || !KoInitSDIF())
+    if (!KoValidExportOptions(options, kSDIF1TRCWriter) || !KoExportableSet(set, kSDIF1TRCWriter) || !KoInitSDIF())
         return false;
     if (set.PartialCount() > kMaxIndexedPartials) {
-        KoLog("%s: %d partials are more than a 1TRC index can tell apart (%d)", kWriter, int(set.PartialCount()),
+        KoLog("%s: %d partials are more than a 1TRC index can tell apart (%d)", kSDIF1TRCWriter, int(set.PartialCount()),
               int(kMaxIndexedPartials));
         return false;
     }

@@ -4,6 +4,7 @@
 #include "base/KoProgress.h"
 #include "base/StResource.h"
 #include "formats/KoFormatIO.h"
+#include "model/KoPhase.h"
 
 #include <boost/tokenizer.hpp>
 
@@ -17,8 +18,7 @@
 
 namespace {
 
-constexpr const char* kReader = "Read1TRCFile";
-constexpr double kTwoPi = 6.283185307179586;
+constexpr const char* kSDIFReader = "Read1TRCFile";
 
 // With no known file size, no single matrix may claim more than this.
 constexpr int64_t kUnknownSizeMatrixLimit = int64_t(64) << 20;
@@ -145,7 +145,7 @@ bool SDIFHandle1TRCFrame(const SDIFmem_Frame frame, const SDIFmem_Matrix matrix,
                 KoLog("Negative time offset frame time %f, offset %f, freq %f", frameTime, double(offset),
                       double(values[1]));
         }
-        if (!KoValidPartialIndex(values[0], kReader) || !KoValidBreakpointTime(time, kReader))
+        if (!KoValidPartialIndex(values[0], kSDIFReader) || !KoValidBreakpointTime(time, kSDIFReader))
             return false;
         const float point[5] = {float(time), values[1], used > 2 ? values[2] : 1.0f, used > 3 ? values[3] : 0.0f,
                                 used > 4 ? values[4] : 0.0f};
@@ -178,7 +178,7 @@ bool SDIFHandle1STFFrame(const SDIFmem_Frame frame, const SDIFmem_Matrix matrix,
         const float re = MatrixValue(matrix, i, 0);
         const float im = MatrixValue(matrix, i, 1);
         double t = frame->header.time;
-        if (!KoValidBreakpointTime(t, kReader))
+        if (!KoValidBreakpointTime(t, kSDIFReader))
             return false;
         const float frequency = float(double(i) * binSpacing);
         const float amplitude = std::sqrt(re * re + im * im);
@@ -192,7 +192,7 @@ bool SDIFHandle1STFFrame(const SDIFmem_Frame frame, const SDIFmem_Matrix matrix,
             const double h = last - partial->Time(count - 2);
             if (h > 0 && (t - last > 8 * h || t < last))
                 t = last + h;
-            if (!KoValidBreakpointTime(t, kReader))
+            if (!KoValidBreakpointTime(t, kSDIFReader))
                 return false;
         }
         if (count >= 1 && width > kParPhase) {
@@ -201,8 +201,8 @@ bool SDIFHandle1STFFrame(const SDIFmem_Frame frame, const SDIFmem_Matrix matrix,
             // Two spectra at one time give no frequency correction (it would
             // divide by zero).
             if (dt > 0) {
-                const double d = std::remainder(double(phase) - double(lastPoint[kParPhase]), kTwoPi);
-                lastPoint[kParFrequency] = float(lastPoint[kParFrequency] + d / (kTwoPi * dt));
+                const double d = std::remainder(double(phase) - double(lastPoint[kParPhase]), kKoTwoPi);
+                lastPoint[kParFrequency] = float(lastPoint[kParFrequency] + d / (kKoTwoPi * dt));
             }
         }
         float point[8] = {float(t), frequency, amplitude, phase, 0.0f};

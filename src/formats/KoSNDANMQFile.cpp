@@ -5,6 +5,7 @@
 #include "base/StResource.h"
 #include "formats/KoByteOrder.h"
 #include "formats/KoFormatIO.h"
+#include "model/KoPhase.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,7 +17,6 @@ namespace {
 constexpr size_t kMaxString = 512;
 constexpr int64_t kPeakBytes = 14;  // amplitude, frequency, phase (float32), link (int16)
 constexpr int32_t kMaxHarmonics = 65536;
-constexpr double kTwoPi = 6.283185307179586;
 
 int OpenAndRead(const char* path, Ko_ParSet& set, int (*read)(FILE*, Ko_ParSet&))
 {
@@ -56,7 +56,7 @@ double deemp(double f, double r)
 {
     constexpr double kEE = 1.9025;
     constexpr double kEM = 1.9;
-    return std::sqrt(kEE - kEM * std::cos(kTwoPi * f / r));
+    return std::sqrt(kEE - kEM * std::cos(kKoTwoPi * f / r));
 }
 
 std::optional<std::string> gstring(FILE* file)

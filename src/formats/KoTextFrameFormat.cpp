@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kReader = "ReadTextFrameFormat";
+constexpr const char* kTextFrameReader = "ReadTextFrameFormat";
 constexpr double kFrameSpacing = 0.01;  // seconds between exported frames
 
 // Column codes of a "point-type" line.
@@ -170,7 +170,7 @@ bool ReadFrames(FILE* file, const std::vector<int>& columns, int64_t expectedFra
             KoLog("frame time/count fscanf error");
             return false;
         }
-        if (!KoValidBreakpointTime(time, kReader))
+        if (!KoValidBreakpointTime(time, kTextFrameReader))
             return false;
         previous = time;
         if (!SetReadProgress(frame, expectedFrames, false))
@@ -203,7 +203,7 @@ bool ReadFrames(FILE* file, const std::vector<int>& columns, int64_t expectedFra
                     return false;
                 }
             }
-            if (!KoValidPartialIndex(double(index), kReader))
+            if (!KoValidPartialIndex(double(index), kTextFrameReader))
                 return false;
             Ko_Par* partial = partials.Find(int32_t(index));
             if (!partial) {

@@ -1,5 +1,6 @@
 #include "model/KoDrawEdits.h"
 
+#include "model/KoPhase.h"
 #include "model/KoUndoManager.h"
 
 #include <algorithm>
@@ -8,22 +9,15 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int64_t kMaxTimeSlots = int64_t(1) << 24;  // as Ko_ParSet::UpdateTimeSet
 
 // The slot arithmetic of Ko_ParSet::UpdateTimeSet, so that the index built
 // here equals a rebuild.
-int64_t SlotOf(double scaledTime)
+int64_t TimeSlotOf(double scaledTime)
 {
     if (!(scaledTime > 0))
         return 0;
     return scaledTime >= double(kMaxTimeSlots) ? kMaxTimeSlots : int64_t(scaledTime);
-}
-
-float WrapPhase(double phase)
-{
-    phase = std::remainder(phase, kTwoPi);  // [-pi, pi]
-    return float(phase <= -kTwoPi / 2 ? phase + kTwoPi : phase);
 }
 
 }
@@ -87,8 +81,8 @@ void KoGestureRecording::Abandon()
 void KoIndexLastPartial(Ko_ParSet& set, int32_t i)
 {
     const Ko_Par& partial = *set.Partial(i);
-    const int64_t s = SlotOf(partial.startTime * set.timeSlotsPerSecond);
-    const int64_t e = SlotOf(1.0 + double(partial.endTime * set.timeSlotsPerSecond));
+    const int64_t s = TimeSlotOf(partial.startTime * set.timeSlotsPerSecond);
+    const int64_t e = TimeSlotOf(1.0 + double(partial.endTime * set.timeSlotsPerSecond));
     if (e > int64_t(set.timeSet.size()))
         set.timeSet.resize(size_t(e));
     for (int64_t k = s; k < e; ++k) {
@@ -127,7 +121,7 @@ void KoDrawStroke::AppendPoint(Ko_Par& partial, const KoDrawnPoint& point)
     if (n > 0) {
         const float* last = partial.Row(n - 1);
         const double meanFreq = 0.5 * (double(last[kParFrequency]) + double(point.freq));
-        mPhase = WrapPhase(double(mPhase) + kTwoPi * meanFreq * (double(point.time) - double(last[kParTime])));
+        mPhase = KoWrapPhase(double(mPhase) + kKoTwoPi * meanFreq * (double(point.time) - double(last[kParTime])));
     }
     float row[5] = {point.time, point.freq, mAmplitude, mPhase, 0};
     partial.AppendElem(row, mWidth);

@@ -23,7 +23,7 @@ struct Range {
 };
 
 template <typename... Args>
-std::string Sentence(const char* format, Args... args)
+std::string LimitSentence(const char* format, Args... args)
 {
     char text[320];
     std::snprintf(text, sizeof text, format, args...);
@@ -172,7 +172,7 @@ std::string TransposeRefusal(const Ko_ParSet& set, float factor, bool all)
     if (!std::isfinite(factor) || factor <= 0)
         return "The transposition must give a frequency factor above 0.";
     if (Targets(set, all) && ScaledBeyond(set, all, kParFrequency, factor, kKoMaxFrequency))
-        return Sentence("Transposing by a factor of %g would take frequencies beyond %g Hz, the most a set can "
+        return LimitSentence("Transposing by a factor of %g would take frequencies beyond %g Hz, the most a set can "
                         "hold.", double(factor), double(kKoMaxFrequency));
     return {};
 }
@@ -181,9 +181,9 @@ std::string ScaleAmpRefusal(const Ko_ParSet& set, float dB, bool all)
 {
     const double k = std::pow(10.0, 0.05 * double(dB));
     if (!std::isfinite(dB) || !std::isfinite(float(k)) || float(k) <= 0)
-        return Sentence("Changing the amplitude by %g dB is beyond what a set can hold.", double(dB));
+        return LimitSentence("Changing the amplitude by %g dB is beyond what a set can hold.", double(dB));
     if (Targets(set, all) && ScaledBeyond(set, all, kParAmplitude, k, kKoMaxAmplitude))
-        return Sentence("Changing the amplitude by %g dB would take amplitudes beyond %g, the most a set can "
+        return LimitSentence("Changing the amplitude by %g dB would take amplitudes beyond %g, the most a set can "
                         "hold.", double(dB), double(kKoMaxAmplitude));
     return {};
 }
@@ -198,7 +198,7 @@ std::string ShiftFreqRefusal(const Ko_ParSet& set, float hertz, bool all)
     result.lo += hertz;
     result.hi += hertz;
     if (Beyond(result, kKoMaxFrequency))
-        return Sentence("Shifting by %g Hz would take frequencies beyond %g Hz, the most a set can hold.",
+        return LimitSentence("Shifting by %g Hz would take frequencies beyond %g Hz, the most a set can hold.",
                         double(hertz), double(kKoMaxFrequency));
     return {};
 }
@@ -211,10 +211,10 @@ std::string ShiftTimeRefusal(const Ko_ParSet& set, float seconds, bool all)
         return {};
     const Range span = SpanOfMovedPartials(set, all);
     if (span.any && span.lo + seconds < 0)
-        return Sentence("Moving by %g s would take partials before 0 s, the earliest time a set can hold.",
+        return LimitSentence("Moving by %g s would take partials before 0 s, the earliest time a set can hold.",
                         double(seconds));
     if (span.any && span.hi + seconds > kKoMaxEditTime)
-        return Sentence("Moving by %g s would take partials beyond 86400 s: %s.", double(seconds), kTimeLimitText);
+        return LimitSentence("Moving by %g s would take partials beyond 86400 s: %s.", double(seconds), kTimeLimitText);
     return {};
 }
 
@@ -231,14 +231,14 @@ std::string ScaleTimeRefusal(const Ko_ParSet& set, float factor, bool ripple, bo
     } else {
         const StretchOutcome outcome = StretchSelection(set, factor, ripple);
         if (!outcome.ordered)
-            return Sentence("Scaling time by %g about the selection's start would move the first selected point "
+            return LimitSentence("Scaling time by %g about the selection's start would move the first selected point "
                             "of a partial before the point ahead of it.", double(factor));
         latest = outcome.latest;
     }
     if (latest > kKoMaxEditTime)
-        return Sentence("Scaling time by %g would take partials beyond 86400 s: %s.", double(factor), kTimeLimitText);
+        return LimitSentence("Scaling time by %g would take partials beyond 86400 s: %s.", double(factor), kTimeLimitText);
     if (!StretchedIndexFits(set, factor, latest))
-        return Sentence("Scaling time by %g would make the partials span more time than their time index can "
+        return LimitSentence("Scaling time by %g would make the partials span more time than their time index can "
                         "hold.", double(factor));
     return {};
 }
@@ -300,10 +300,10 @@ std::string TimeWarpRefusal(const Ko_ParSet& set, const KoPiecewiseMap& map, boo
                                                Ko_ParSet::kCoarsestTimeSlotsPerSecond);
     }
     if (span.any && span.lo < 0)
-        return Sentence("Warping time would take partials to %g s, before 0 s, the earliest time a set can hold.",
+        return LimitSentence("Warping time would take partials to %g s, before 0 s, the earliest time a set can hold.",
                         span.lo);
     if (span.any && span.hi > kKoMaxEditTime)
-        return Sentence("Warping time would take partials to %g s: %s.", span.hi, kTimeLimitText);
+        return LimitSentence("Warping time would take partials to %g s: %s.", span.hi, kTimeLimitText);
     if (entries > Ko_ParSet::TimeIndexAllowance(points))
         return "Warping time would make the partials span more time than their time index can hold.";
     return {};
@@ -318,7 +318,7 @@ std::string FrequencyWarpRefusal(const Ko_ParSet& set, const KoPiecewiseMap& map
     const double lo = map(before.lo);
     const double hi = map(before.hi);
     if (before.any && (!std::isfinite(lo) || !std::isfinite(hi) || std::max(std::fabs(lo), std::fabs(hi)) > kKoMaxFrequency))
-        return Sentence("Warping frequency would take frequencies to %g Hz, beyond %g Hz, the most a set can hold.",
+        return LimitSentence("Warping frequency would take frequencies to %g Hz, beyond %g Hz, the most a set can hold.",
                         std::fabs(lo) > std::fabs(hi) ? lo : hi, double(kKoMaxFrequency));
     return {};
 }

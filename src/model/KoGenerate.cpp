@@ -2,6 +2,7 @@
 
 #include "model/KoCommandRecording.h"
 #include "model/KoDrawEdits.h"
+#include "model/KoPhase.h"
 #include "model/Ko_ParSet.h"
 
 #include <cerrno>
@@ -11,8 +12,6 @@
 #include <sstream>
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // The words of a list: commas and white space both separate.
 std::vector<std::string> WordsOf(const std::string& text)
@@ -47,12 +46,6 @@ bool ReadWholeNumber(const std::string& word, long& value)
         return false;
     value = long(number);
     return true;
-}
-
-float WrapPhase(double phase)
-{
-    phase = std::remainder(phase, kTwoPi);
-    return float(phase <= -kTwoPi / 2 ? phase + kTwoPi : phase);
 }
 
 }
@@ -142,9 +135,9 @@ Ko_Par* KoPartialAtRatio(const Ko_Par& source, int32_t first, int32_t end, float
         if (i > first) {
             const float* previous = source.Row(i - 1);
             const double meanFreq = 0.5 * double(ratio) * (double(previous[kParFrequency]) + double(from[kParFrequency]));
-            phase += kTwoPi * meanFreq * (double(from[kParTime]) - double(previous[kParTime]));
+            phase += kKoTwoPi * meanFreq * (double(from[kParTime]) - double(previous[kParTime]));
         }
-        row[kParPhase] = WrapPhase(phase);
+        row[kParPhase] = KoWrapPhase(phase);
         partial->AppendElem(row, width);
     }
     partial->UpdateStats();
@@ -231,11 +224,11 @@ KoEditResult KoMakeHarmonicSet(Ko_ParSet& set, float f0, int harmonics, float du
     float previousFreq = 0;
     for (int32_t i = 0; i < points; ++i) {
         const double t = std::min(double(i) * kHop, double(duration));
-        const double cents = vibratoCents * std::sin(kTwoPi * vibratoRate * t);
+        const double cents = vibratoCents * std::sin(kKoTwoPi * vibratoRate * t);
         const float freq = float(f0 * std::exp2(cents / 1200.0));
         if (i > 0)
-            phase += kTwoPi * 0.5 * (double(previousFreq) + double(freq)) * (t - std::min(double(i - 1) * kHop, double(duration)));
-        const float row[4] = {float(t), freq, 1.0f, WrapPhase(phase)};
+            phase += kKoTwoPi * 0.5 * (double(previousFreq) + double(freq)) * (t - std::min(double(i - 1) * kHop, double(duration)));
+        const float row[4] = {float(t), freq, 1.0f, KoWrapPhase(phase)};
         fundamental.AppendElem(row, 4);
         previousFreq = freq;
     }

@@ -223,7 +223,7 @@ private:
     std::vector<int32_t> mNewIndex;
 };
 
-std::string Sentence(const char* format, double a, double b = 0)
+std::string ModulateSentence(const char* format, double a, double b = 0)
 {
     char text[300];
     std::snprintf(text, sizeof text, format, a, b);
@@ -235,9 +235,9 @@ std::string Sentence(const char* format, double a, double b = 0)
 std::string KoModulationAmountRefusal(const KoModulation& m)
 {
     if (!std::isfinite(m.rateHz) || m.rateHz <= 0 || m.rateHz > kKoMaxModulationRate)
-        return Sentence("The rate must be a number of Hz above 0 and at most %g.", double(kKoMaxModulationRate));
+        return ModulateSentence("The rate must be a number of Hz above 0 and at most %g.", double(kKoMaxModulationRate));
     if (!std::isfinite(m.depthCents) || m.depthCents < 0 || m.depthCents > kKoMaxModulationDepth)
-        return Sentence("The depth must be a number of cents from 0 to %g.", double(kKoMaxModulationDepth));
+        return ModulateSentence("The depth must be a number of cents from 0 to %g.", double(kKoMaxModulationDepth));
     if (!std::isfinite(m.fadeInSeconds) || m.fadeInSeconds < 0 || m.fadeInSeconds > KoEdit::kKoMaxEditTime)
         return "The fade-in must be a number of seconds from 0 to 86400.";
     return {};
@@ -268,11 +268,11 @@ KoEditResult KoFrequencyModulate(Ko_ParSet& set, KoUndoManager& undo, const KoMo
     }
     if (added > kMaxAddedPoints || !fits)
         return KoEditResult::Refused(
-            Sentence("Modulating at %g Hz would add more than %g breakpoints, the most one edit may add; choose a "
+            ModulateSentence("Modulating at %g Hz would add more than %g breakpoints, the most one edit may add; choose a "
                      "lower rate or select less.",
                      double(modulation.rateHz), double(kMaxAddedPoints)));
     if (double(highest) * std::exp2(double(modulation.depthCents) / 1200.0) > double(KoEdit::kKoMaxFrequency))
-        return KoEditResult::Refused(Sentence("Modulating by %g cents would take frequencies beyond %g Hz, the most "
+        return KoEditResult::Refused(ModulateSentence("Modulating by %g cents would take frequencies beyond %g Hz, the most "
                                               "a set can hold.",
                                               double(modulation.depthCents), double(KoEdit::kKoMaxFrequency)));
 

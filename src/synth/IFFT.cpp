@@ -1,6 +1,7 @@
 #include "synth/IFFT.h"
 
 #include "analysis/KoFFT.h"
+#include "model/KoPhase.h"
 #include "synth/KoFastSinCos.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 // Target rms of the noise table's magnitudes: with it, a noise band of
 // amplitude a carries about the power of a sinusoid of amplitude a.
@@ -74,8 +74,8 @@ struct KernelTables {
             const double u1 = (double(SplitMix64(state) >> 11) + 0.5) / 9007199254740992.0;
             const double u2 = double(SplitMix64(state) >> 11) / 9007199254740992.0;
             const double radius = std::sqrt(-2.0 * std::log(u1));
-            sequence[i] = radius * std::cos(kTwoPi * u2);
-            sequence[i + 1] = radius * std::sin(kTwoPi * u2);
+            sequence[i] = radius * std::cos(kKoTwoPi * u2);
+            sequence[i + 1] = radius * std::sin(kKoTwoPi * u2);
         }
         double re[n];
         double im[n];
@@ -84,7 +84,7 @@ struct KernelTables {
             double sr = 0;
             double si = 0;
             for (int i = 0; i < n; ++i) {
-                const double angle = -kTwoPi * double((int64_t(k) * i) % n) / n;
+                const double angle = -kKoTwoPi * double((int64_t(k) * i) % n) / n;
                 sr += sequence[i] * std::cos(angle);
                 si += sequence[i] * std::sin(angle);
             }
@@ -106,7 +106,7 @@ struct KernelTables {
     void FillFilter()
     {
         auto response = [](double delta) {
-            const std::complex<double> z1 = std::polar(1.0, -kTwoPi * delta / kNoiseTableSize);
+            const std::complex<double> z1 = std::polar(1.0, -kKoTwoPi * delta / kNoiseTableSize);
             const std::complex<double> z2 = z1 * z1;
             const std::complex<double> z3 = z2 * z1;
             const std::complex<double> numerator = double(kLowpassX[0]) + double(kLowpassX[1]) * z1
@@ -229,12 +229,12 @@ float* make_oversampled_window(int N, int O, int K, float** outReal, float** out
     // precision: cheaper than planning an FFT of N * O points, and exact.
     std::vector<double> window(static_cast<size_t>(N));
     for (int n = 0; n < N; ++n)
-        window[size_t(n)] = 0.54 - 0.46 * std::cos(kTwoPi * n / N);
+        window[size_t(n)] = 0.54 - 0.46 * std::cos(kKoTwoPi * n / N);
     std::vector<std::complex<double>> bins(static_cast<size_t>(h + 1));
     for (int m = 0; m <= h; ++m) {
         std::complex<double> sum = 0.0;
         for (int n = 0; n < N; ++n)
-            sum += window[size_t(n)] * std::polar(1.0, -kTwoPi * double(m) * n / double(size));
+            sum += window[size_t(n)] * std::polar(1.0, -kKoTwoPi * double(m) * n / double(size));
         bins[size_t(m)] = sum;
     }
 
@@ -270,7 +270,7 @@ void fill_tri_window(float* tri, int N)
 void fill_inverse_window(float* inv, int N, const float* tri)
 {
     for (int n = 0; n < N; ++n)
-        inv[n] = float(tri[n] / (N * (0.54 - 0.46 * std::cos(kTwoPi * n / N))));
+        inv[n] = float(tri[n] / (N * (0.54 - 0.46 * std::cos(kKoTwoPi * n / N))));
 }
 
 void synthesize_sinusoids_with_noise(const float* frequencies, const float* phases,

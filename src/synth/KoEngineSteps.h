@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KoPhase.h"
 #include "model/Ko_Par.h"
 #include "synth/KoClampToInt.h"
 
@@ -33,10 +34,9 @@ inline double KoNextBlockPhase(double lastPhase, double lastFrequency, double f)
     constexpr double kPreviousFrequencyAdvance = 4.31969;
     constexpr double kNewFrequencyBackoff = 1.9634954;
     constexpr double kPhaseFoldLimit = 10000.0;  // radians
-    constexpr double kTwoPi = 6.283185307179586476925286766559;
     double phase = lastPhase + kPreviousFrequencyAdvance * lastFrequency - kNewFrequencyBackoff * f;
     if (phase > kPhaseFoldLimit || phase < -kPhaseFoldLimit)
-        phase = std::fmod(phase, kTwoPi);
+        phase = std::fmod(phase, kKoTwoPi);
     return phase;
 }
 

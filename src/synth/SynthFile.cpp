@@ -2,6 +2,7 @@
 
 #include "base/KoLog.h"
 #include "base/KoProgress.h"
+#include "model/KoPhase.h"
 #include "model/Ko_ParSet.h"
 #include "synth/IFFT.h"
 #include "synth/KoClampToInt.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 // Scales the noise low-pass's output for inputs spread evenly over -1 ... 1.
 constexpr double kNoiseScale = 0.00012864661;
 
@@ -145,14 +145,14 @@ bool SetupSegment(const Ko_Par& partial, int partialIndex, double slotStartTime,
         return true;
     }
 
-    const double w0 = double(float(kTwoPi * double(p[kParFrequency])));  // radians per second
-    const double w1 = double(float(kTwoPi * double(q[kParFrequency])));
+    const double w0 = double(float(kKoTwoPi * double(p[kParFrequency])));  // radians per second
+    const double w1 = double(float(kKoTwoPi * double(q[kParFrequency])));
     if (usePhase && width > kParPhase) {
-        const double theta0 = std::fmod(double(p[kParPhase]), kTwoPi);
-        const double theta1 = std::fmod(double(q[kParPhase]), kTwoPi);
+        const double theta0 = std::fmod(double(p[kParPhase]), kKoTwoPi);
+        const double theta1 = std::fmod(double(q[kParPhase]), kKoTwoPi);
         const double T = N / R;
-        const double M = std::trunc(0.5 + ((theta0 + w0 * T - theta1) + (w1 - w0) * T / 2.0) / kTwoPi);
-        const double e = kTwoPi * M + theta1 - theta0 - w0 * T;
+        const double M = std::trunc(0.5 + ((theta0 + w0 * T - theta1) + (w1 - w0) * T / 2.0) / kKoTwoPi);
+        const double e = kKoTwoPi * M + theta1 - theta0 - w0 * T;
         const double beta = -2.0 * e / (N * N * N) + (w1 - w0) / (N * N * R);
         const double alpha = 3.0 * e / (N * N) - (w1 - w0) / (N * R);
         state.phase = theta0;

@@ -2,6 +2,7 @@
 
 #include "analysis/KoFFT.h"
 #include "base/KoLog.h"
+#include "model/KoPhase.h"
 #include "model/Ko_ParSet.h"
 #include "synth/IFFT.h"
 #include "synth/KoEngineSteps.h"

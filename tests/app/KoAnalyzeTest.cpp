@@ -244,8 +244,7 @@ void PointAt(wxWindow* window)
 {
     KoYieldFor(std::chrono::milliseconds(100));
     wxUIActionSimulator user;
-    user.MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 20));
-    KoYieldFor(std::chrono::milliseconds(100));
+    KoMovePointer(user, window->GetScreenRect().GetPosition() + wxPoint(20, 20));
 }
 
 // Types `text` into a field as the user does: the field takes the focus,

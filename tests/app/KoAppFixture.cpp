@@ -131,8 +131,7 @@ void KoAppTest::ShowToTheUser(KoDocument* document)
     EXPECT_TRUE(KoYieldUntil([&] { return document->View()->IsShownOnScreen(); }));
     KoYieldFor(std::chrono::milliseconds(100));
     wxUIActionSimulator user;
-    user.MouseMove(document->Scroller()->GetScreenRect().GetPosition() + wxPoint(80, 80));
-    KoYieldFor(std::chrono::milliseconds(100));
+    KoMovePointer(user, document->Scroller()->GetScreenRect().GetPosition() + wxPoint(80, 80));
     document->View()->SetFocus();
     document->DoActivate(true);
     KoYieldUntil([&] { return KoDocument::Current() == document && document->View()->HasFocus(); },

@@ -221,7 +221,7 @@ std::vector<std::pair<wxString, wxString>> ShownRows()
     return rows;
 }
 
-bool Shows(const std::vector<std::pair<wxString, wxString>>& rows, const std::function<bool(const wxString&)>& key,
+bool TableShows(const std::vector<std::pair<wxString, wxString>>& rows, const std::function<bool(const wxString&)>& key,
            const std::function<bool(const wxString&)>& command)
 {
     for (const auto& [shownKey, shownCommand] : rows) {
@@ -257,13 +257,13 @@ TEST_F(KoDesktopTest, KeyboardShortcutsShowsEveryToolKeyMenuShortcutAndViewKey)
         const wxString name = wxString::FromUTF8(tool.name);
         const auto isName = [&](const wxString& command) { return command == name; };
         if (tool.key)
-            EXPECT_TRUE(Shows(rows, IsKey(wxACCEL_NORMAL, tool.key), isName)) << tool.name << " " << tool.key;
+            EXPECT_TRUE(TableShows(rows, IsKey(wxACCEL_NORMAL, tool.key), isName)) << tool.name << " " << tool.key;
         else
-            EXPECT_TRUE(Shows(rows, any, isName)) << tool.name;
+            EXPECT_TRUE(TableShows(rows, any, isName)) << tool.name;
     }
     // Every key of the accelerator table the document windows are given.
     for (const KoAcceleratorSpec& key : KoAcceleratorSpecs())
-        EXPECT_TRUE(Shows(rows, IsKey(key.flags, key.keyCode), any)) << key.command;
+        EXPECT_TRUE(TableShows(rows, IsKey(key.flags, key.keyCode), any)) << key.command;
     // Every shortcut of the menus, beside its item.
     for (const KoMenuSpec& menu : KoMenuSpecs()) {
         for (const KoMenuEntry& entry : menu.entries) {
@@ -273,7 +273,7 @@ TEST_F(KoDesktopTest, KeyboardShortcutsShowsEveryToolKeyMenuShortcutAndViewKey)
             const wxString item = wxString::FromUTF8(std::string(entry.label, tab)).Strip(wxString::both);
             wxString plainItem = item;
             plainItem.Replace("&", "");
-            EXPECT_TRUE(Shows(rows, [&](const wxString& text) { return text == wxString::FromUTF8(tab + 1); },
+            EXPECT_TRUE(TableShows(rows, [&](const wxString& text) { return text == wxString::FromUTF8(tab + 1); },
                               [&](const wxString& command) { return command.EndsWith("> " + plainItem); }))
                 << entry.label;
         }

@@ -44,8 +44,7 @@ protected:
         ASSERT_TRUE(KoYieldUntil([&] { return cancel->IsShownOnScreen(); }));
         KoYieldFor(std::chrono::milliseconds(100));
         wxUIActionSimulator mouse;
-        mouse.MouseMove(cancel->GetScreenRect().GetPosition() + wxPoint(8, 8));
-        KoYieldFor(std::chrono::milliseconds(50));
+        KoMovePointer(mouse, cancel->GetScreenRect().GetPosition() + wxPoint(8, 8));
         mouse.MouseClick();
         ASSERT_TRUE(KoYieldUntil([] { return gOpenProgressDialog->mCancelled; }));
     }
@@ -183,8 +182,7 @@ TEST_F(KoAmountDialogTest, SelectsTheTextAndEscapeCancels)
     const int result = RunModal(dialog, [&] {
         dialog.mValueText->GetSelection(&from, &to);
         wxUIActionSimulator keys;
-        keys.MouseMove(dialog.mValueText->GetScreenRect().GetPosition() + wxPoint(5, 5));
-        KoYieldFor(std::chrono::milliseconds(50));
+        KoMovePointer(keys, dialog.mValueText->GetScreenRect().GetPosition() + wxPoint(5, 5));
         keys.Char(WXK_ESCAPE);
     });
     EXPECT_EQ(result, 5101);
@@ -200,8 +198,7 @@ TEST_F(KoAmountDialogTest, OKHandsBackTheEditedNumber)
     KoAmountDialog dialog("Change Amplitude", "Amplitude Change: ", "dB", amount);
     const int result = RunModal(dialog, [&] {
         wxUIActionSimulator keys;
-        keys.MouseMove(dialog.mValueText->GetScreenRect().GetPosition() + wxPoint(5, 5));
-        KoYieldFor(std::chrono::milliseconds(50));
+        KoMovePointer(keys, dialog.mValueText->GetScreenRect().GetPosition() + wxPoint(5, 5));
         keys.Text("-3x.5");  // the letter is not admitted
         KoYieldUntil([&] { return dialog.mValueText->GetValue() == "-3.5"; }, std::chrono::seconds(2));
         keys.Char(WXK_RETURN);

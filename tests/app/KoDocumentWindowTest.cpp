@@ -472,8 +472,7 @@ TEST_F(KoAppTest, KeysDeliverTheirCommands)
         {WXK_RIGHT, wxMOD_CONTROL, 31}, {']', wxMOD_CONTROL, 35},      {'T', wxMOD_SHIFT, 70},
     };
     wxUIActionSimulator user;
-    user.MouseMove(document->Scroller()->GetScreenRect().GetPosition() + wxPoint(50, 50));
-    KoYieldFor(std::chrono::milliseconds(100));
+    KoMovePointer(user, document->Scroller()->GetScreenRect().GetPosition() + wxPoint(50, 50));
     for (const auto& k : keys) {
         received.clear();
         user.Char(k.key, k.modifiers);

@@ -22,7 +22,7 @@ void KoMoveMouseTo(wxUIActionSimulator& user, KoView* view, const wxPoint& p)
 {
     user.MouseMove(view->ClientToScreen(p));
     ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == p.x && view->GetLastMouseY() == p.y; }));
-    KoYieldFor(std::chrono::milliseconds(10));
+    wxYield();  // what the view's handler queued
 }
 
 wxPoint KoClientOf(KoView* view, float seconds, float hz)
@@ -41,7 +41,7 @@ void KoDragMouse(wxUIActionSimulator& user, KoView* view, const wxPoint& from, c
         KoMoveMouseTo(user, view, from + (to - from) * i / steps);
     user.MouseUp();
     ASSERT_TRUE(KoYieldUntil([&] { return !view->IsDragging(); }));
-    KoYieldFor(std::chrono::milliseconds(10));
+    wxYield();  // what the drag's end queued
 }
 
 KoDocument* KoEditingTest::AnalysedChord()

@@ -211,8 +211,7 @@ TEST_F(KoEditingTest, TheTransformDialogShowsTheLastValueAlsoAfterCancel)
                 return;
             }
             shown = dialog->mValueText->GetValue();
-            mUser.MouseMove(dialog->mValueText->GetScreenRect().GetPosition() + wxPoint(5, 5));
-            KoYieldFor(std::chrono::milliseconds(50));
+            KoMovePointer(mUser, dialog->mValueText->GetScreenRect().GetPosition() + wxPoint(5, 5));
             mUser.Text(typed.utf8_str());  // replaces the selected text
             KoYieldUntil([&] { return dialog->mValueText->GetValue() == typed; }, std::chrono::seconds(2));
             mUser.Char(WXK_ESCAPE);

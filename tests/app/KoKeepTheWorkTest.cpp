@@ -48,7 +48,7 @@ protected:
         const auto moveTo = [&](const wxPoint& p) {
             mUser.MouseMove(view->ClientToScreen(p));
             ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == p.x && view->GetLastMouseY() == p.y; }));
-            KoYieldFor(std::chrono::milliseconds(10));
+            wxYield();  // what the view's handler queued
         };
         moveTo(from);
         mUser.MouseDown();
@@ -202,8 +202,7 @@ TEST_F(KoKeepTheWorkTest, SigtermKeepsUnsavedChangesInARecoveryCopyAndExits)
     // Select All and Clear, typed into the window as a user would.
     int x = 0, y = 0, width = 0, height = 0;
     ASSERT_TRUE(KoFindKorvoWindow("piece.sdif", &x, &y, &width, &height));
-    mUser.MouseMove(x + width / 2, y + height / 2);
-    KoYieldFor(std::chrono::milliseconds(200));
+    KoMovePointer(mUser, wxPoint(x + width / 2, y + height / 2));
     mUser.MouseClick();  // into the view, which takes the keyboard
     KoYieldFor(std::chrono::milliseconds(200));
     mUser.Char('a', wxMOD_CONTROL);

@@ -152,7 +152,7 @@ TEST_F(KoMouseToolsTest, EditingKeysWaitForTheEndOfADrag)
     MoveTo(view, from + wxPoint(40, 0));
     mUser.MouseUp();
     ASSERT_TRUE(KoYieldUntil([&] { return !view->IsDragging(); }));
-    KoYieldFor(std::chrono::milliseconds(10));
+    wxYield();  // what the drag's end queued
     EXPECT_TRUE(KoSetInvariantsHold(set));
     EXPECT_TRUE(document->IsDirty());
     Press('z', wxMOD_CONTROL);
@@ -189,8 +189,7 @@ TEST_F(KoMouseToolsTest, MoveDisplayDragsTheVisibleAreaAndNotTheData)
     mUser.MouseDown();
     ASSERT_TRUE(KoYieldUntil([&] { return view->IsDragging(); }));
     for (int i = 1; i <= 4; ++i) {
-        mUser.MouseMove(view->ClientToScreen(from + wxPoint(-30, 15) * i));
-        KoYieldFor(std::chrono::milliseconds(30));
+        KoMovePointer(mUser, view->ClientToScreen(from + wxPoint(-30, 15) * i));
     }
     mUser.MouseUp();
     ASSERT_TRUE(KoYieldUntil([&] { return !view->IsDragging(); }));

@@ -58,7 +58,6 @@ double KoToneLevel(const std::vector<float>& interleaved, double hz);
 // Playback through a real PortAudio stream whose sound is captured
 // (KoAudioCapture); durations are counted in frames, never timed.
 inline constexpr size_t kPrimingFrames = 2304;  // PortAudio's silence before the first block
-inline constexpr int kHop = SynthModel::kHopSize;
 inline constexpr auto kPlaybackTimeout = std::chrono::seconds(60);
 
 class KoCapturedPlaybackTest : public KoPlaybackTest {

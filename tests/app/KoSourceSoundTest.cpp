@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr double kRate = 44100;
-
 // The left channel of an interleaved stereo sound.
 std::vector<float> Left(const std::vector<float>& interleaved)
 {

@@ -12,12 +12,24 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The threads of a running process (the audio stream runs one of its own).
+int ThreadCount(pid_t process)
+{
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(process) + "/task", error), end;
+         !error && it != end; it.increment(error))
+        ++count;
+    return count;
+}
 
 struct Sound {
     int rate = 0;
@@ -248,9 +260,10 @@ TEST_F(CliSynth, PlayWithoutAnAudioDeviceSaysSo)
 
 TEST_F(CliSynth, CtrlCStopsPlaybackCleanly)
 {
-    // Ten hours of sound: the null device takes it as fast as it can, which
-    // still lasts far longer than the test waits.
-    const std::string tone = Tone("long.sdif", 440, 36000.0f);
+    // An hour of sound: the null device takes it as fast as it can, which
+    // still lasts far longer than the test needs to interrupt it once
+    // playback runs (a longer file only makes the reading slower).
+    const std::string tone = Tone("long.sdif", 440, 3600.0f);
     const std::string home = dir.File("home");
     KoWriteAudioHome(home, kNullDeviceConfig);
     const std::string err = dir.File("stderr");
@@ -264,12 +277,19 @@ TEST_F(CliSynth, CtrlCStopsPlaybackCleanly)
         execl(KORVO_CLI, KORVO_CLI, "play", tone.c_str(), nullptr);
         _exit(127);
     }
-    // Wait until playback has started (the engine logs its set-up), then
-    // interrupt it.
+    // Wait until playback runs: the engine has logged its set-up and the
+    // audio stream's thread has started. Then interrupt it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (KoReadFileText(err).find("oversample 32") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    const auto playing = [&] {
+        return KoReadFileText(err).find("oversample 32") != std::string::npos && ThreadCount(child) >= 2;
+    };
+    while (!playing() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!playing()) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        FAIL() << "play did not start: " << KoReadFileText(err);
+    }
     kill(child, SIGINT);
 
     int status = 0;

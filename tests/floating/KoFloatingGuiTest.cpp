@@ -271,8 +271,7 @@ TEST_F(KoToolWindowTest, LiesInsideTheScreenAndMovesAndClosesByItsCaption)
     mouse.MouseDown();
     wxYield();
     for (int step = 1; step <= 10; ++step) {
-        mouse.MouseMove(caption + wxPoint(12 * step, 8 * step));
-        KoYieldFor(std::chrono::milliseconds(10));
+        KoMovePointer(mouse, caption + wxPoint(12 * step, 8 * step));
     }
     mouse.MouseUp();
     EXPECT_TRUE(KoYieldUntil([&] { return palette->GetPosition() == before + wxPoint(120, 80); }))
@@ -378,8 +377,7 @@ TEST_F(KoStatusWindowTest, TheViewReportsToTheStatusWindowOpenAtTheTime)
     // Closed, the window gets nothing more; opened again, it does.
     status->Close();
     EXPECT_EQ(KoFloatingWindows::sStatusWindow, nullptr);
-    mouse.MouseMove(frame->view->ClientToScreen(at + wxPoint(40, 0)));
-    KoYieldFor(std::chrono::milliseconds(100));
+    KoMovePointer(mouse, frame->view->ClientToScreen(at + wxPoint(40, 0)));
     status = KoShowStatusWindow();
     mouse.MouseMove(frame->view->ClientToScreen(at + wxPoint(80, 0)));
     EXPECT_TRUE(KoYieldUntil([&] { return status->GetNoteText()->GetLabel().Trim() != ""; }));

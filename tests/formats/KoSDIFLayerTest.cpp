@@ -157,7 +157,7 @@ SDIFresult ReadFrame(FILE* file, int64_t size, SDIFmem_Frame* frame, SDIFmemMatr
     return SDIFmem_ReadFrameIntoExistingMemFrame(&header, file, size, frame, info);
 }
 
-KoTestMatrix Floats(const char* type, int32_t rows, int32_t columns)
+KoTestMatrix FloatMatrix(const char* type, int32_t rows, int32_t columns)
 {
     return {type, SDIF_FLOAT32, rows, columns, std::vector<double>(size_t(rows * columns), 1.5), {}};
 }
@@ -165,9 +165,9 @@ KoTestMatrix Floats(const char* type, int32_t rows, int32_t columns)
 TEST_F(SDIFLayer, ReusedFrameKeepsItsMatricesAndGrowsItsBuffers)
 {
     KoBytes bytes = KoSDIFHeader();
-    KoAppendSDIFFrame(bytes, "1TRC", 0, 1, {Floats("1TRC", 2, 4), Floats("XTRA", 1, 2), Floats("MORE", 3, 2)});
-    KoAppendSDIFFrame(bytes, "1TRC", 0.1, 1, {Floats("1TRC", 1, 4), Floats("XTRA", 1, 2)});
-    KoAppendSDIFFrame(bytes, "1TRC", 0.2, 1, {Floats("1TRC", 10, 4)});
+    KoAppendSDIFFrame(bytes, "1TRC", 0, 1, {FloatMatrix("1TRC", 2, 4), FloatMatrix("XTRA", 1, 2), FloatMatrix("MORE", 3, 2)});
+    KoAppendSDIFFrame(bytes, "1TRC", 0.1, 1, {FloatMatrix("1TRC", 1, 4), FloatMatrix("XTRA", 1, 2)});
+    KoAppendSDIFFrame(bytes, "1TRC", 0.2, 1, {FloatMatrix("1TRC", 10, 4)});
     auto file = KoOpenMemory(bytes.Data());
     ASSERT_EQ(SDIF_BeginRead(file.get()), ESDIF_SUCCESS);
     SDIFmem_Frame frame = nullptr;

@@ -74,7 +74,7 @@ TEST(SNDANReader, AnMQFileThatEndsEarlyKeepsItsFrames)
     EXPECT_TRUE(log.Contains("file ended early on frame 3, expected 5!"));
 }
 
-std::vector<float> Floats(size_t n, float value = 0)
+std::vector<float> FloatRun(size_t n, float value = 0)
 {
     return std::vector<float>(n, value);
 }
@@ -92,7 +92,7 @@ KoBytes ANFile(const std::string& type, int32_t harmonics, int32_t frames, int32
         bytes.Big(9.0f);
     for (int32_t f = 0; f < (storedFrames < 0 ? frames : storedFrames); ++f) {
         if (type == "full") {
-            std::vector<float> values = Floats(size_t(fftlen));
+            std::vector<float> values = FloatRun(size_t(fftlen));
             for (int32_t j = 1; j <= harmonics; ++j) {
                 values[size_t(4 * j)] = 32768.0f * float(j);
                 values[size_t(4 * j + 1)] = 0.5f * float(f);

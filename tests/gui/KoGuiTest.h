@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/gdicmn.h>
 
 #include <chrono>
 #include <functional>
@@ -14,6 +15,13 @@ wxApp* KoCreateTestApp();
 // whether `done` held. Use after every simulated action instead of sleeping.
 bool KoYieldUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+class wxUIActionSimulator;
+
+// Moves the pointer to `screen` (screen coordinates) and lets events run
+// until the display has it there; returns whether it got there. Clicks and
+// keys that follow go where the pointer is.
+bool KoMovePointer(wxUIActionSimulator& user, const wxPoint& screen);
 
 // Lets pending events run for a while (repaints after a resize, say).
 void KoYieldFor(std::chrono::milliseconds duration);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include <thread>
 
@@ -39,6 +41,14 @@ bool KoYieldUntil(const std::function<bool()>& done, std::chrono::milliseconds t
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+bool KoMovePointer(wxUIActionSimulator& user, const wxPoint& screen)
+{
+    user.MouseMove(screen);
+    const bool arrived = KoYieldUntil([&] { return wxGetMousePosition() == screen; });
+    wxYield();  // the motion's own events
+    return arrived;
 }
 
 void KoYieldFor(std::chrono::milliseconds duration)

@@ -4,6 +4,7 @@
 #include "model/KoDrawEdits.h"
 #include "model/KoGenerate.h"
 #include "model/KoParSetEdit.h"
+#include "model/KoPhase.h"
 #include "model/KoUndoManager.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +17,6 @@ namespace {
 
 using testing::HasSubstr;
 
-constexpr float kPi = 3.14159265f;
 
 class DrawEdits : public testing::Test {
 protected:
@@ -75,8 +75,8 @@ TEST_F(DrawEdits, StrokeAppendsASelectedPartialWithContinuousPhase)
     EXPECT_FLOAT_EQ(drawn.Row(3)[kParFrequency], 460);
     EXPECT_NEAR(drawn.Row(2)[kParAmplitude], 0.1f, 1e-6);
     // 445 Hz over 10 ms: 4.45 turns.
-    EXPECT_NEAR(std::remainder(drawn.Row(2)[kParPhase] - drawn.Row(1)[kParPhase], 2 * kPi),
-                std::remainder(2 * kPi * 4.45f, 2 * kPi), 1e-3);
+    EXPECT_NEAR(std::remainder(drawn.Row(2)[kParPhase] - drawn.Row(1)[kParPhase], float(kKoTwoPi)),
+                std::remainder(float(kKoTwoPi) * 4.45f, float(kKoTwoPi)), 1e-3);
     EXPECT_FALSE(set.Partial(0)->HasSelection());
     EXPECT_TRUE(drawn.selection.contains(0) && drawn.selection.contains(3));
 }
@@ -163,7 +163,7 @@ TEST(KoParseRatios, ReadsRangesAndLists)
 
 TEST_F(DrawEdits, GenerateFollowsTheVibratoAtRolledOffLevels)
 {
-    auto vibrato = [](float t) { return 220.0f * std::exp2(0.5f / 12 * std::sin(2 * kPi * 5 * t)); };
+    auto vibrato = [](float t) { return 220.0f * std::exp2(0.5f / 12 * std::sin(float(kKoTwoPi) * 5 * t)); };
     Add(MakeTrack(100, 0, 0.01f, vibrato, 4));
     set.Partial(0)->selection.AddRange(10, 90);
     KoEdit::UpdateSelectionBounds(set);

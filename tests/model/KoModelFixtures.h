@@ -36,6 +36,9 @@ inline std::unique_ptr<Ko_Par> MakeRamp(int n, float first = 0, float step = 0.0
     return partial;
 }
 
+// The frequency of a steady A4 at any time, for MakeTrack.
+inline float Steady440(float) { return 440.0f; }
+
 // A partial of n points at times first, first + step, ... whose values at
 // time t are frequency(t), amplitude 0.1 and, for wider points, phase
 // 0.25 x the point index and noise 0.5.

@@ -21,7 +21,6 @@ using testing::HasSubstr;
 
 constexpr float kPi = 3.14159265f;
 
-float Steady(float) { return 440.0f; }
 float Rising(float t) { return 100.0f + 100.0f * t; }
 
 // Split
@@ -74,7 +73,7 @@ TEST_F(Commands, SplitAtABreakpointSharesItAndJoinPutsThePartialBack)
 TEST_F(Commands, SplitCarriesTheSelectionAndLeavesUnselectedPartialsWhole)
 {
     Add(MakeTrack(6, 0.0f, 1.0f, Rising));
-    Add(MakeTrack(6, 0.0f, 1.0f, Steady));
+    Add(MakeTrack(6, 0.0f, 1.0f, Steady440));
     Select(0, 2, 5);  // points at 2, 3, 4 s
     Run([&] { return KoSplitPartialsAt(set, undo, 3.5f); });
     ASSERT_EQ(set.PartialCount(), 3);
@@ -87,7 +86,7 @@ TEST_F(Commands, SplitCarriesTheSelectionAndLeavesUnselectedPartialsWhole)
 
 TEST_F(Commands, SplitRefusesWhereNothingSoundsInsideAPartial)
 {
-    Add(MakeTrack(3, 1.0f, 0.5f, Steady));        // 1 .. 2 s
+    Add(MakeTrack(3, 1.0f, 0.5f, Steady440));        // 1 .. 2 s
     Add(MakePartial({{1.5f, 200, 0.1f}}));         // one point
     for (const float marker : {0.5f, 1.0f, 2.0f, 3.0f})
         Refuse([&] { return KoSplitPartialsAt(set, undo, marker); }, "nothing to split");
@@ -98,7 +97,7 @@ TEST_F(Commands, SplitRefusesWhereNothingSoundsInsideAPartial)
 TEST_F(Commands, SplitAndInsertInALargeSetRecordOnlyThePartialsTheyChange)
 {
     for (int i = 0; i < 20; ++i)
-        Add(MakeTrack(4, float(i), 0.25f, Steady, 4));  // i .. i + 0.75 s
+        Add(MakeTrack(4, float(i), 0.25f, Steady440, 4));  // i .. i + 0.75 s
     // Undo and redo have flushed every record by the time Run returns.
     const auto cacheBytes = [&](int list) { return long(std::filesystem::file_size(undo.CachePath(list))); };
     const long record = long(kFlattenedHeaderSize) + 4 * 4 * sizeof(float);
@@ -121,8 +120,8 @@ TEST_F(Commands, SplitAndInsertInALargeSetRecordOnlyThePartialsTheyChange)
 TEST_F(Commands, JoinBridgesEachGapWithAStraightSegment)
 {
     Add(MakeTrack(3, 2.0f, 0.1f, Rising));   // 2.0 .. 2.2 s, joined second
-    Add(MakeTrack(2, 0.0f, 0.5f, Steady));   // not selected
-    Add(MakeTrack(3, 1.0f, 0.1f, Steady));   // 1.0 .. 1.2 s, joined first
+    Add(MakeTrack(2, 0.0f, 0.5f, Steady440));   // not selected
+    Add(MakeTrack(3, 1.0f, 0.1f, Steady440));   // 1.0 .. 1.2 s, joined first
     Select(0, 0, 3);
     Select(2, 1, 2);
     Run([&] { return KoJoinPartials(set, undo); });
@@ -140,7 +139,7 @@ TEST_F(Commands, JoinBridgesEachGapWithAStraightSegment)
 
 TEST_F(Commands, JoinRefusesOverlapsAndLoneSelections)
 {
-    Add(MakeTrack(3, 1.0f, 0.5f, Steady));   // 1 .. 2 s
+    Add(MakeTrack(3, 1.0f, 0.5f, Steady440));   // 1 .. 2 s
     Add(MakeTrack(3, 1.9f, 0.5f, Rising));   // 1.9 .. 2.9 s
     Add(MakeTrack(3, 5.0f, 0.5f, Rising));
     Refuse([&] { return KoJoinPartials(set, undo); }, "Select the partials");
@@ -175,13 +174,13 @@ TEST_F(Commands, FixSelectionGapsFillsEachPartialBetweenItsFirstAndLastSelectedP
 
 TEST_F(Commands, InsertShiftsEveryPartialStartingAtOrAfterTheMarkerByThePastedLength)
 {
-    Add(MakeTrack(3, 0.0f, 0.5f, Steady));   // before the marker
-    Add(MakeTrack(3, 1.0f, 0.2f, Steady));   // starts before, ends after: stays
+    Add(MakeTrack(3, 0.0f, 0.5f, Steady440));   // before the marker
+    Add(MakeTrack(3, 1.0f, 0.2f, Steady440));   // starts before, ends after: stays
     Add(MakeTrack(3, 1.5f, 0.25f, Rising));  // starts after: moves
     Add(MakeTrack(2, 1.2f, 0.1f, Rising));   // starts at the marker: moves
     Select(0, 0, 1);
     Ko_ParSet clip(0, true);
-    clip.AppendElem(MakeTrack(2, 0.25f, 0.25f, Steady).release());
+    clip.AppendElem(MakeTrack(2, 0.25f, 0.25f, Steady440).release());
     clip.AppendElem(MakeTrack(2, 0.5f, 0.25f, Rising).release());  // the clip spans 0.25 .. 0.75 s
     clip.UpdateTimeSet();
 
@@ -215,7 +214,7 @@ TEST_F(Commands, InsertRefusesWithoutAMarkerOrAClip)
 TEST_F(Commands, ReverseMirrorsWholePartialsInTheSetsSpanAndTwiceGivesTheOriginal)
 {
     Add(MakeTrack(4, 1.0f, 0.25f, Rising, 5));   // 1 .. 1.75 s
-    Add(MakeTrack(3, 2.0f, 0.5f, Steady, 5));    // 2 .. 3 s
+    Add(MakeTrack(3, 2.0f, 0.5f, Steady440, 5));    // 2 .. 3 s
     const SetSnapshot original = Snapshot(set);
     const std::vector<float> frequencies = Column(0, kParFrequency);
     const std::vector<float> phases = Column(0, kParPhase);
@@ -261,7 +260,7 @@ TEST_F(Commands, ReverseMirrorsSelectedBlocksWithinTheSelectionsSpan)
 TEST_F(Commands, ReverseTurnsABlockThatWouldNotFitAroundInPlace)
 {
     Add(MakeTrack(10, 0.0f, 0.1f, Rising));  // 0 .. 0.9 s
-    Add(MakeTrack(3, 0.4f, 0.1f, Steady));   // 0.4 .. 0.6 s
+    Add(MakeTrack(3, 0.4f, 0.1f, Steady440));   // 0.4 .. 0.6 s
     Select(0, 6, 8);                         // 0.6 .. 0.7 s would go to 0.4 .. 0.5 s
     Select(1, 0, 3);                         // the span is 0.4 .. 0.7 s
     Run([&] { return KoTimeReverse(set, undo); });
@@ -280,7 +279,7 @@ TEST_F(Commands, ReverseKeepsOrderWhenTheNextPointSharesTheLastTime)
 {
     Add(MakePartial({{0.0f, 100, 0.1f}, {0.1f, 110, 0.1f}, {0.1f, 115, 0.1f}, {0.3f, 120, 0.1f},
                      {0.3f, 130, 0.1f}, {0.4f, 140, 0.1f}}));
-    Add(MakeTrack(3, 0.3f, 0.1f, Steady));
+    Add(MakeTrack(3, 0.3f, 0.1f, Steady440));
     Select(0, 1, 4);  // 0.1, 0.1, 0.3 s; point 4 also lies at 0.3 s
     Select(1, 2, 3);  // the span ends at 0.5 s: mirrored in it the block would pass point 4
     const SetSnapshot before = Snapshot(set);
@@ -301,7 +300,7 @@ TEST_F(Commands, ReverseRefusesAnEmptySet)
 TEST_F(Commands, SmoothingLeavesASteadyPartialAndReducesAVibratosDepth)
 {
     const auto vibrato = [](float t) { return 440.0f + 20.0f * std::sin(2 * kPi * 6.0f * t); };
-    Add(MakeTrack(400, 0.0f, 0.005f, Steady, 4));
+    Add(MakeTrack(400, 0.0f, 0.005f, Steady440, 4));
     Add(MakeTrack(400, 0.0f, 0.005f, vibrato, 4));
     const std::vector<float> steady = PointsOf(P(0));
     Run([&] { return KoFrequencySmooth(set, undo, 100.0f); });
@@ -342,8 +341,8 @@ TEST_F(Commands, SmoothingChangesOnlyTheSelectedFrequencies)
 
 TEST_F(Commands, FlattenSetsTheSelectedAmplitudesToALevelOrToEachPartialsMean)
 {
-    Add(MakeTrack(4, 0.0f, 0.1f, Steady, 4));
-    Add(MakeTrack(4, 0.0f, 0.1f, Steady, 4));
+    Add(MakeTrack(4, 0.0f, 0.1f, Steady440, 4));
+    Add(MakeTrack(4, 0.0f, 0.1f, Steady440, 4));
     for (int32_t k = 0; k < 4; ++k)
         P(1).Row(k)[kParAmplitude] = 0.1f * float(k + 1);
     Select(0, 1, 3);

@@ -10,8 +10,6 @@ namespace {
 
 using testing::HasSubstr;
 
-float Steady(float) { return 440.0f; }
-
 KoPiecewiseMap MapOf(const char* text)
 {
     const KoParsedMap parsed = KoParsePiecewiseMap(text, "s");
@@ -86,7 +84,7 @@ class Warps : public Commands {
 protected:
     void SetUp() override
     {
-        Add(MakeTrack(15, 0.0f, 0.25f, Steady, 4));
+        Add(MakeTrack(15, 0.0f, 0.25f, Steady440, 4));
         Add(MakeTrack(10, 1.2f, 0.1f, [](float t) { return 300 + 100 * t; }, 4));
         Add(MakeTrack(5, 0.5f, 0.5f, [](float t) { return 1000 + 1000 * (t - 0.5f) / 2; }, 4));
     }
@@ -150,7 +148,7 @@ TEST_F(Warps, SelectedPointsMoveAndKeepTheirPartialsInOrder)
 // Times that would round to one float stay a step apart.
 TEST_F(Commands, ACompressingWarpKeepsEveryTimeStrictlyIncreasing)
 {
-    Add(MakeTrack(200, 1000.0f, 0.001f, Steady, 3));
+    Add(MakeTrack(200, 1000.0f, 0.001f, Steady440, 3));
     Run([&] { return KoTimeWarp(set, undo, MapOf("0 0, 1000 1000, 2000 1000.0001")); });
     EXPECT_FLOAT_EQ(P(0).startTime, 1000.0f);
 }
@@ -270,7 +268,7 @@ TEST_F(Warps, ModulateASelectedRunWithAFadeIn)
 // same for the same seed.
 TEST_F(Warps, RandomModulationIsBoundedAndShared)
 {
-    Add(MakeTrack(15, 0.0f, 0.25f, Steady, 4));
+    Add(MakeTrack(15, 0.0f, 0.25f, Steady440, 4));
     Ko_ParSet copy(0, true);
     copy.CopyFrom(set, false, true, false, 0, false);
     const KoModulation random{6, 30, KoModulationShape::kRandom, 0, 7};

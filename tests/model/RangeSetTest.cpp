@@ -54,18 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
                     FindCase{{{2, 5}, {8, 9}}, 7, 1, 8}, FindCase{{}, 0, 5, -1},
                     FindCase{{{0, 3}}, 0, 0, 0}, FindCase{{{0, 3}}, 2, 0, 0}));
 
-struct EditCase {
+struct RangeEditCase {
     Ranges before;
     bool add;
     uint32_t first, end;
     Ranges after;
 };
 
-class RangeSetEdit : public testing::TestWithParam<EditCase> {};
+class RangeSetEdit : public testing::TestWithParam<RangeEditCase> {};
 
 TEST_P(RangeSetEdit, MergesTouchingRangesAndCutsErasedOnes)
 {
-    const EditCase c = GetParam();
+    const RangeEditCase c = GetParam();
     Ko_ParSelection selection = Make(c.before);
     if (c.add)
         selection.AddRange(c.first, c.end);
@@ -78,16 +78,16 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RangeSetEdit,
     testing::Values(
         // adding
-        EditCase{{{2, 5}, {6, 9}}, true, 5, 6, {{2, 9}}}, EditCase{{}, true, 3, 4, {{3, 4}}},
-        EditCase{{{2, 5}}, true, 5, 7, {{2, 7}}}, EditCase{{{2, 5}}, true, 0, 2, {{0, 5}}},
-        EditCase{{{2, 5}}, true, 7, 9, {{2, 5}, {7, 9}}}, EditCase{{{2, 5}, {8, 9}, {12, 14}}, true, 3, 12, {{2, 14}}},
-        EditCase{{{2, 5}}, true, 3, 4, {{2, 5}}}, EditCase{{{2, 5}}, true, 4, 4, {{2, 5}}},
+        RangeEditCase{{{2, 5}, {6, 9}}, true, 5, 6, {{2, 9}}}, RangeEditCase{{}, true, 3, 4, {{3, 4}}},
+        RangeEditCase{{{2, 5}}, true, 5, 7, {{2, 7}}}, RangeEditCase{{{2, 5}}, true, 0, 2, {{0, 5}}},
+        RangeEditCase{{{2, 5}}, true, 7, 9, {{2, 5}, {7, 9}}}, RangeEditCase{{{2, 5}, {8, 9}, {12, 14}}, true, 3, 12, {{2, 14}}},
+        RangeEditCase{{{2, 5}}, true, 3, 4, {{2, 5}}}, RangeEditCase{{{2, 5}}, true, 4, 4, {{2, 5}}},
         // erasing
-        EditCase{{{2, 9}}, false, 4, 6, {{2, 4}, {6, 9}}}, EditCase{{{2, 9}}, false, 0, 4, {{4, 9}}},
-        EditCase{{{2, 9}}, false, 7, 20, {{2, 7}}}, EditCase{{{2, 5}, {6, 9}}, false, 2, 9, {}},
-        EditCase{{{2, 5}, {6, 9}, {10, 12}}, false, 4, 11, {{2, 4}, {11, 12}}},
-        EditCase{{{2, 9}}, false, 2, 4, {{4, 9}}}, EditCase{{{2, 9}}, false, 5, 5, {{2, 9}}},
-        EditCase{{{2, 9}}, false, 6, 3, {{2, 9}}}));
+        RangeEditCase{{{2, 9}}, false, 4, 6, {{2, 4}, {6, 9}}}, RangeEditCase{{{2, 9}}, false, 0, 4, {{4, 9}}},
+        RangeEditCase{{{2, 9}}, false, 7, 20, {{2, 7}}}, RangeEditCase{{{2, 5}, {6, 9}}, false, 2, 9, {}},
+        RangeEditCase{{{2, 5}, {6, 9}, {10, 12}}, false, 4, 11, {{2, 4}, {11, 12}}},
+        RangeEditCase{{{2, 9}}, false, 2, 4, {{4, 9}}}, RangeEditCase{{{2, 9}}, false, 5, 5, {{2, 9}}},
+        RangeEditCase{{{2, 9}}, false, 6, 3, {{2, 9}}}));
 
 // Random adds and erases against one flag per index: the ranges are always
 // the flags' runs, whether they are kept inline (one) or in a block (many),

@@ -1,3 +1,4 @@
+#include "KoSynthTestUtil.h"
 #include "KoTestFiles.h"
 
 #include "analysis/KoAnalysisDriver.h"
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kRate = 44100;
 
 // The least-squares sine of `hertz` through the cents: its amplitude, and
 // the rms of what it leaves.

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kRate = 44100;
 constexpr double kSeconds = 3;
 // The harmonics of the tone and their amplitudes.
 const double kHarmonics[][2] = {{220, 0.30}, {440, 0.15}, {660, 0.10}, {880, 0.075}, {1100, 0.06}};

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kHop = SynthModel::kHopSize;
-
 // What the engine sends to the device for `set`, buffer after buffer, until
 // it stops by itself (interleaved stereo).
 std::vector<float> EngineOutput(Ko_ParSet& set, const KoSynthSettings& settings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Ko_ParSet.h"
+#include "synth/SynthModel.h"
 
 #include <sndfile.h>
 
@@ -10,6 +11,10 @@
 #include <vector>
 
 constexpr double kTestTwoPi = 6.283185307179586476925286766559;
+
+// The engine's sample rate and hop, which the tests' sounds and buffers use.
+constexpr double kRate = SynthModel::kSampleRate;
+constexpr int kHop = SynthModel::kHopSize;
 
 // Appends a partial of (time, frequency, amplitude[, phase[, noise]]) rows to
 // the set (which owns it) and returns it; the time index is not rebuilt.

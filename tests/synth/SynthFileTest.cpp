@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr double kRate = 44100;
-
 // All samples of a set, in floats, without the file.
 std::vector<double> RenderSlots(const Ko_ParSet& set, double rate = kRate)
 {

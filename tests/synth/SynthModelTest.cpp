@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kHop = SynthModel::kHopSize;
-
 // Drives the engine as PortAudio would, one 192-frame buffer at a time.
 class EngineTest : public ::testing::Test {
 protected:

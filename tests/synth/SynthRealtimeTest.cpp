@@ -117,8 +117,6 @@ int posix_memalign(void** block, size_t alignment, size_t size)
 
 namespace {
 
-constexpr int kHop = SynthModel::kHopSize;
-
 struct StateChange {
     const char* name;
     std::function<void(SynthModel&, Ko_ParSet&)> apply;

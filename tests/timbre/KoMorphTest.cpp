@@ -15,11 +15,6 @@ float Cents(float a, float b)
     return float(1200 * std::log2(double(a) / b));
 }
 
-float DbOf(float amplitude)
-{
-    return float(20 * std::log10(double(amplitude)));
-}
-
 // 220 Hz bright (-3 dB an octave) and 330 Hz dark (-12 dB an octave).
 struct TwoTones {
     std::unique_ptr<Ko_ParSet> bright = KoHarmonicSound(220, 10, KoTilt(-3));

@@ -13,11 +13,6 @@
 
 namespace {
 
-float DbOf(float amplitude)
-{
-    return float(20 * std::log10(double(amplitude)));
-}
-
 // A -6 dB per octave tilt with a formant of +12 dB at 1 kHz, an octave wide.
 float TiltAndFormant(float hz, float)
 {

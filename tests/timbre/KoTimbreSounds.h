@@ -6,6 +6,12 @@
 #include <functional>
 #include <memory>
 
+// The level of a linear amplitude, dB.
+inline float DbOf(float amplitude)
+{
+    return float(20 * std::log10(double(amplitude)));
+}
+
 // Synthetic harmonic sounds: `harmonics` partials of a steady fundamental
 // over [start, start + seconds], a breakpoint every 10 ms, each harmonic at
 // the level levelDb(frequency, time).

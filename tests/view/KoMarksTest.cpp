@@ -7,7 +7,7 @@ namespace {
 constexpr KoColour kBlack = KoRGB(0, 0, 0);
 
 // A white picture 40 x 24 with a black partial line in rows 10 to 12.
-KoPixelBuffer Picture()
+KoPixelBuffer MarksPicture()
 {
     KoPixelBuffer picture;
     picture.Resize(40, 24);
@@ -17,7 +17,7 @@ KoPixelBuffer Picture()
 
 TEST(KoMarksTest, TheMarksShowOverWhiteDarkAndInvertedPixels)
 {
-    const KoPixelBuffer picture = Picture();
+    const KoPixelBuffer picture = MarksPicture();
     KoMarks marks;
     marks.markerX = 5;
     marks.markerPhase = 3;  // client row 0 is virtual row 3 of the dash period
@@ -47,7 +47,7 @@ TEST(KoMarksTest, TheMarksShowOverWhiteDarkAndInvertedPixels)
 
 TEST(KoMarksTest, OnlyTheBoxIsComposedAndItIsClippedToThePicture)
 {
-    const KoPixelBuffer picture = Picture();
+    const KoPixelBuffer picture = MarksPicture();
     KoMarks marks;
     marks.markerX = 6;
     KoPixelBuffer out;

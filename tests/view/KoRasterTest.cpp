@@ -11,7 +11,7 @@ namespace {
 constexpr KoColour kInk = KoRGB(10, 20, 30);
 
 // The rows of a small buffer as text: '#' for ink, '.' for white.
-std::string Picture(const KoPixelBuffer& buffer, const KoPixelRect& r)
+std::string PictureText(const KoPixelBuffer& buffer, const KoPixelRect& r)
 {
     std::string text;
     for (int y = r.top; y < r.bottom; ++y) {
@@ -29,7 +29,7 @@ TEST(KoRaster, LinesAreThreePixelsWideCentredOnTheirPath)
     KoRasterPainter painter(buffer, buffer.Bounds());
     painter.ThickLine(2, 2, 8, 2, kInk);  // horizontal
     painter.ThickLine(5, 5, 5, 7, kInk);  // vertical
-    EXPECT_EQ(Picture(buffer, buffer.Bounds()),
+    EXPECT_EQ(PictureText(buffer, buffer.Bounds()),
               "............\n"
               ".#########..\n"
               ".#########..\n"
@@ -47,7 +47,7 @@ TEST(KoRaster, SlopedLinesFollowTheRoundedPathWithSquareEnds)
     buffer.Resize(11, 6);
     KoRasterPainter painter(buffer, buffer.Bounds());
     painter.ThickLine(1, 1, 9, 3, kInk);  // y = 1 + (x - 1) / 4, halves rounded up
-    EXPECT_EQ(Picture(buffer, buffer.Bounds()),
+    EXPECT_EQ(PictureText(buffer, buffer.Bounds()),
               "###........\n"
               "#######....\n"
               "###########\n"
@@ -62,7 +62,7 @@ TEST(KoRaster, DotsAreFiveByFiveDiscsCentredOnThePoint)
     buffer.Resize(7, 7);
     KoRasterPainter painter(buffer, buffer.Bounds());
     painter.Dot(3, 3, kInk);
-    EXPECT_EQ(Picture(buffer, buffer.Bounds()),
+    EXPECT_EQ(PictureText(buffer, buffer.Bounds()),
               ".......\n"
               "..###..\n"
               ".#####.\n"
