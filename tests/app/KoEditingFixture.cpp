@@ -20,7 +20,7 @@ extern char** environ;
 
 void KoMoveMouseTo(wxUIActionSimulator& user, KoView* view, const wxPoint& p)
 {
-    user.MouseMove(view->ClientToScreen(p));
+    KoMovePointer(user, view->ClientToScreen(p));
     ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == p.x && view->GetLastMouseY() == p.y; }));
     wxYield();  // what the view's handler queued
 }

@@ -45,11 +45,7 @@ protected:
     // Presses the button at `from`, moves in steps to `to` and releases it.
     void Drag(KoView* view, const wxPoint& from, const wxPoint& to, int steps)
     {
-        const auto moveTo = [&](const wxPoint& p) {
-            mUser.MouseMove(view->ClientToScreen(p));
-            ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == p.x && view->GetLastMouseY() == p.y; }));
-            wxYield();  // what the view's handler queued
-        };
+        const auto moveTo = [&](const wxPoint& p) { KoMoveMouseTo(mUser, view, p); };
         moveTo(from);
         mUser.MouseDown();
         ASSERT_TRUE(KoYieldUntil([&] { return view->IsDragging(); }));

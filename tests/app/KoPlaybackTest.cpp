@@ -312,7 +312,7 @@ TEST_F(KoCapturedPlaybackTest, ScrubbingMovesThePlayedPosition)
     view->GetViewScroll(&scrollX, &scrollY);
     const wxPoint at(view->Scale().VirtualXOfTime(3.0f) - scrollX, view->GetClientSize().y / 2);
     wxUIActionSimulator user;
-    user.MouseMove(view->ClientToScreen(at));
+    KoMovePointer(user, view->ClientToScreen(at));
     ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == at.x; }));
     user.MouseDown();
     ASSERT_TRUE(KoYieldUntil([] { return gSynthControl->mScrubTime >= 0; }));

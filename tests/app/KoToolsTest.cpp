@@ -85,7 +85,7 @@ TEST_F(KoToolsTest, TheDrawingToolsShowTheirCursorsAndTheBrushItsOutlineAtOnce)
     KoView* view = document->View();
     const wxPoint at(view->GetClientSize().x / 2, view->GetClientSize().y / 2);
     wxUIActionSimulator user;
-    user.MouseMove(view->ClientToScreen(at));
+    KoMovePointer(user, view->ClientToScreen(at));
     ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == at.x && view->GetLastMouseY() == at.y; }));
     ASSERT_TRUE(view->BrushOutline().IsEmpty());
 

@@ -45,6 +45,13 @@ bool KoYieldUntil(const std::function<bool()>& done, std::chrono::milliseconds t
 
 bool KoMovePointer(wxUIActionSimulator& user, const wxPoint& screen)
 {
+    // A move onto the point where the pointer already is sends no motion
+    // event, and tests on one display leave it where the last one put it:
+    // step off the point first.
+    if (wxGetMousePosition() == screen) {
+        user.MouseMove(screen + wxPoint(1, 1));
+        KoYieldUntil([&] { return wxGetMousePosition() != screen; });
+    }
     user.MouseMove(screen);
     const bool arrived = KoYieldUntil([&] { return wxGetMousePosition() == screen; });
     wxYield();  // the motion's own events

@@ -58,7 +58,7 @@ protected:
     // Moves the mouse to client p and lets the view's idle step handle it.
     void MoveTo(const wxPoint& p)
     {
-        mSimulator.MouseMove(View()->ClientToScreen(p));
+        KoMovePointer(mSimulator, View()->ClientToScreen(p));
         ASSERT_TRUE(KoYieldUntil(
             [&] { return View()->GetLastMouseX() == p.x && View()->GetLastMouseY() == p.y; }));
         KoYieldFor(std::chrono::milliseconds(10));
