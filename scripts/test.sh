@@ -15,33 +15,7 @@
 # folder so no test touches the user's settings or sound configuration.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-self=$root/scripts/test.sh
 screen="-screen 0 1600x1200x24"
-
-# The tests of a build run in two halves side by side (odd and even test
-# numbers, each with half the cores), each on a display and in a HOME of its
-# own: GUI tests need a display to themselves, so two run at a time where
-# one ctest -j2 on one display would run one. $labels and $skip_labels
-# (ctest -L and -LE expressions) choose the tests.
-case "${1:-}" in
---half)  # BUILD N HOME, on the display xvfb-run started for it
-    mkdir -p "$4/$3"
-    # shellcheck disable=SC2086
-    exec env HOME="$4/$3" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-        ctest --test-dir "$2" --output-on-failure --timeout 600 -I "$3,,2" -j"$(($(nproc) > 1 ? $(nproc) / 2 : 1))" \
-        ${labels:+-L "$labels"} ${skip_labels:+-LE "$skip_labels"}
-    ;;
---halves)  # BUILD HOME, on the first half's display
-    "$self" --half "$2" 1 "$3" >"$3/1.log" 2>&1 &
-    first=$!
-    status=0
-    # Started while the first display is up, xvfb-run -a picks another.
-    xvfb-run -a -s "$screen" "$self" --half "$2" 2 "$3" >"$3/2.log" 2>&1 || status=1
-    wait "$first" || status=1
-    cat "$3/1.log" "$3/2.log"
-    exit $status
-    ;;
-esac
 
 "$root/scripts/setup.sh"
 
@@ -79,10 +53,11 @@ run_suite() {
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     # shellcheck disable=SC2086
     stage "$suite" build cmake --build "$build" -j"$jobs" ${targets:+--target $targets}
-    # Each binary lists its tests once, before the two halves read the lists.
-    ctest --test-dir "$build" -N >/dev/null
-    rm -rf "$home/tests" && mkdir "$home/tests"
-    stage "$suite" test xvfb-run -a -s "$screen" "$self" --halves "$build" "$home/tests"
+    # shellcheck disable=SC2086
+    stage "$suite" test env HOME="$home" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
+        xvfb-run -a -s "$screen" \
+        ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 \
+        ${labels:+-L "$labels"} ${skip_labels:+-LE "$skip_labels"}
 }
 
 run_suite normal "$root/build" -DKORVO_GUI=ON -DKORVO_BENCH=ON
