@@ -4,10 +4,15 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 include(${CMAKE_CURRENT_LIST_DIR}/KorvoBuildSpeed.cmake)
 
+# The sanitizer builds exist to run the tests: at -O1 with line tables only
+# they compile in less than half the time of -O2 with full debug info, and a
+# report still names the function, file and line of every frame.
+set(KORVO_SANITIZER_BUILD_FLAGS -O1 -g1)
+
 if(KORVO_SANITIZE)
     set(KORVO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
         -fno-omit-frame-pointer)
-    add_compile_options(${KORVO_SANITIZE_FLAGS})
+    add_compile_options(${KORVO_SANITIZE_FLAGS} ${KORVO_SANITIZER_BUILD_FLAGS})
     add_link_options(${KORVO_SANITIZE_FLAGS})
 endif()
 
@@ -18,7 +23,7 @@ if(KORVO_TSAN)
         message(FATAL_ERROR "KORVO_TSAN cannot be combined with KORVO_SANITIZE or KORVO_FUZZ")
     endif()
     set(KORVO_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
-    add_compile_options(${KORVO_TSAN_FLAGS})
+    add_compile_options(${KORVO_TSAN_FLAGS} ${KORVO_SANITIZER_BUILD_FLAGS})
     add_link_options(${KORVO_TSAN_FLAGS})
 endif()
 

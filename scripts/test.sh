@@ -50,7 +50,9 @@ stage() {
 run_suite() {
     suite=$1 build=$2
     shift 2
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    # Release: the tests need no debug information, which doubles the time
+    # the compiler spends on a test file.
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
     # shellcheck disable=SC2086
     stage "$suite" build cmake --build "$build" -j"$jobs" ${targets:+--target $targets}
     # shellcheck disable=SC2086
