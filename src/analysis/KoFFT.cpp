@@ -1,5 +1,7 @@
 #include "analysis/KoFFT.h"
 
+#include "analysis/KoFFTWisdom.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -38,6 +40,8 @@ KoFFT::KoFFT(int size, KoFFTPlanning planning) : mSize(size)
     const unsigned flags = planning == KoFFTPlanning::Measure ? FFTW_MEASURE : FFTW_ESTIMATE;
     mPlans->forward = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, mReal, mImag, mReal, mImag, flags);
     mPlans->inverse = fftwf_plan_guru_split_dft(1, &dim, 0, nullptr, mImag, mReal, mImag, mReal, flags);
+    if (planning == KoFFTPlanning::Measure)
+        KoSaveNewFFTWisdom();
     std::fill(mReal, mReal + size, 0.0f);
     std::fill(mImag, mImag + size, 0.0f);
 }

@@ -23,7 +23,8 @@
 //
 // Planning: Measure times candidate algorithms (about a second for each
 // direction of a 16384-point transform, once per size and process: later
-// objects of the same size reuse what was learnt) for the fastest execution;
+// objects of the same size reuse what was learnt, and so do later runs once
+// a wisdom file is in use, see KoFFTWisdom.h) for the fastest execution;
 // Estimate plans at once, runs about half as fast at large sizes, and always
 // picks the same algorithm, so its results are the same bit for bit in every
 // run. Measured plans may differ from run to run in the last bits.

@@ -12,6 +12,7 @@
 #include "appkit/KoRecentFiles.h"
 #include "appkit/KoShellHooks.h"
 #include "app/KoShortcutsWindow.h"
+#include "analysis/KoFFTWisdom.h"
 #include "appkit/KoTransportWindow.h"
 #include "appkit/KoUtils.h"
 #include "base/KoErrorBox.h"
@@ -125,6 +126,7 @@ bool KoApp::OnInit()
     KoFloatingWindows::SetStatusTextRoute([](const std::string& text) { SetCurrentStatusText(KoWx(text)); });
     KoConnectStatusWindow();
     KoFileDropTarget::SetOpenRoute([](const wxString& path) { KoGetApp().DoOpen(path); });
+    KoUseFFTWisdomFile(KoDefaultFFTWisdomPath());
 
     // SIGTERM is what a desktop session sends at logout and shutdown, and
     // kills the process soon after: nobody may be asked anything. A dialog

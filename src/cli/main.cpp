@@ -1,3 +1,4 @@
+#include "analysis/KoFFTWisdom.h"
 #include "cli/KoCliCommand.h"
 #include "cli/KoCliReport.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     if (leadingQuiet)
         arguments.push_back("-q");
     KoCliInstallReporting(std::find(arguments.begin(), arguments.end(), "-q") != arguments.end());
+    KoUseFFTWisdomFile(KoDefaultFFTWisdomPath());
     const int status = command->run(arguments);
     KoCliEndProgress();
     return status;
