@@ -97,14 +97,22 @@ function(korvo_add_test name)
     endif()
     add_dependencies(korvo_tests ${name})
     if(ARG_GUI)
-        # GUI tests share one display: the mouse they move and the screen they
-        # read back, so they never run at the same time. GTK and fontconfig
-        # keep caches to the end of the process, which LeakSanitizer would
-        # report as leaks; the core's tests keep leak detection. Their cost
-        # makes ctest -j start them first, so the other tests fill the other
-        # job slots around them instead of following them one by one.
+        # A GUI test needs a display of its own: the mouse it moves and the
+        # screen it reads back. With one display they never run at the same
+        # time; with more, ctest hands each one a display (a resource group
+        # of the resource file scripts/test.sh writes) and the test's main
+        # moves onto it. GTK and fontconfig keep caches to the end of the
+        # process, which LeakSanitizer would report as leaks; the core's
+        # tests keep leak detection. Their cost makes ctest -j start them
+        # first, so the other tests fill the other job slots around them
+        # instead of following them one by one.
+        if(KORVO_TEST_DISPLAYS GREATER 1)
+            set(display RESOURCE_GROUPS displays:1)
+        else()
+            set(display RESOURCE_LOCK korvo_display)
+        endif()
         gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-            PROPERTIES LABELS gui RESOURCE_LOCK korvo_display COST 100
+            PROPERTIES LABELS gui ${display} COST 100
                        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0")
     else()
         # Labelled with the executable's name, so a build may run some

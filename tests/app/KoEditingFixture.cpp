@@ -20,8 +20,15 @@ extern char** environ;
 
 void KoMoveMouseTo(wxUIActionSimulator& user, KoView* view, const wxPoint& p)
 {
-    KoMovePointer(user, view->ClientToScreen(p));
-    ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == p.x && view->GetLastMouseY() == p.y; }));
+    // A window just placed may still be on its way there on a busy machine,
+    // and the pointer then lands elsewhere in it: until the view has seen
+    // the pointer at p, move it again to where p is on the screen now.
+    const auto seen = [&] { return view->GetLastMouseX() == p.x && view->GetLastMouseY() == p.y; };
+    for (int attempt = 0; attempt < 10 && !seen(); ++attempt) {
+        KoMovePointer(user, view->ClientToScreen(p));
+        KoYieldUntil(seen, std::chrono::milliseconds(500));
+    }
+    ASSERT_TRUE(seen());
     wxYield();  // what the view's handler queued
 }
 

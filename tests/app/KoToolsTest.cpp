@@ -3,6 +3,7 @@
 // tool the palette shows, and the Window menu brings back what was closed.
 
 #include "KoAppFixture.h"
+#include "KoEditingFixture.h"
 
 #include "view/KoFloatingWindows.h"
 #include "view/KoCursorArt.h"
@@ -85,8 +86,7 @@ TEST_F(KoToolsTest, TheDrawingToolsShowTheirCursorsAndTheBrushItsOutlineAtOnce)
     KoView* view = document->View();
     const wxPoint at(view->GetClientSize().x / 2, view->GetClientSize().y / 2);
     wxUIActionSimulator user;
-    KoMovePointer(user, view->ClientToScreen(at));
-    ASSERT_TRUE(KoYieldUntil([&] { return view->GetLastMouseX() == at.x && view->GetLastMouseY() == at.y; }));
+    KoMoveMouseTo(user, view, at);
     ASSERT_TRUE(view->BrushOutline().IsEmpty());
 
     const struct {

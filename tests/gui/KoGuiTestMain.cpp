@@ -7,6 +7,10 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
@@ -22,6 +26,33 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 {
     ADD_FAILURE_AT(file.utf8_str(), line)
         << "wx assert in " << func.utf8_str() << ": " << cond.utf8_str() << " " << message.utf8_str();
+}
+
+// Under ctest with several displays, the display ctest handed this test
+// (CTEST_RESOURCE_GROUP_<n>_DISPLAYS is "id:d<number>,slots:1"), and a HOME
+// of that display's own: settings and recovery copies a test leaves behind
+// stay with the tests that run one after another there.
+void MoveOntoTheAssignedDisplay()
+{
+    const char* count = std::getenv("CTEST_RESOURCE_GROUP_COUNT");
+    for (int group = 0; count && group < std::atoi(count); ++group) {
+        const std::string prefix = "CTEST_RESOURCE_GROUP_" + std::to_string(group);
+        const char* kind = std::getenv(prefix.c_str());
+        const char* given = std::getenv((prefix + "_DISPLAYS").c_str());
+        if (!kind || std::string(kind) != "displays" || !given)
+            continue;
+        const std::string text = given;
+        const size_t id = text.find("id:d");
+        if (id == std::string::npos)
+            continue;
+        const std::string number = text.substr(id + 4, text.find(',', id) - id - 4);
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        if (const char* home = std::getenv("HOME")) {
+            const std::string own = std::string(home) + "/display-" + number;
+            mkdir(own.c_str(), 0700);
+            setenv("HOME", own.c_str(), 1);
+        }
+    }
 }
 
 }
@@ -70,6 +101,7 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    MoveOntoTheAssignedDisplay();
     wxApp::SetInstance(KoCreateTestApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "cannot start wx: is there a display?\n");
