@@ -79,9 +79,11 @@ stage() {
 run_suite() {
     suite=$1 build=$2
     shift 2
-    # Release: the tests need no debug information, which doubles the time
-    # the compiler spends on a test file.
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVO_TEST_DISPLAYS=$displays "$@" >/dev/null
+    # Release at -O2, as scripts/build.sh builds the program: the tests need
+    # no debug information, which doubles the time the compiler spends on a
+    # test file.
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DKORVO_TEST_DISPLAYS=$displays "$@" >/dev/null
     # shellcheck disable=SC2086
     stage "$suite" build cmake --build "$build" -j"$jobs" ${targets:+--target $targets}
     # shellcheck disable=SC2086

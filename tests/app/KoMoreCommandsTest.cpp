@@ -142,8 +142,9 @@ TEST_F(KoMoreCommandsTest, SetCommandsOnAnAnalysedSoundUndoExactly)
         SCOPED_TRACE(c.name);
         document->SetDirty(false);
         ASSERT_TRUE(MenuEnabled(document, c.command));
-        if (c.selectAll)
+        if (c.selectAll) {
             ASSERT_TRUE(Command(document, kCmdSelectAll));
+        }
         const SetSnapshot before = Snapshot(set);
         if (c.amount) {
             wxTEST_DIALOG(ASSERT_TRUE(Command(document, c.command)), KoAnswerAmount(wxID_OK, c.amount));
