@@ -101,6 +101,15 @@ void KoSetOverview::TakeWhole(const Ko_ParSet& set)
 bool KoSetOverview::Follow(const Ko_ParSet& set, const std::vector<KoSetChanges::Step>& steps)
 {
     mDirty.clear();
+    // Room for every row the steps name, taken once: grown by doubling, the
+    // list of an edit of millions of partials was copied whole at each step,
+    // a tenth of a second at a time with no events let through.
+    size_t named = 0;
+    for (const KoSetChanges::Step& step : steps) {
+        if (step.kind != KoSetChanges::Kind::kRemoved)
+            named += size_t(step.rows);
+    }
+    mDirty.reserve(named);
     int64_t count = mCount;
     const auto entryRow = [](Entry& entry) -> int32_t& { return entry.index; };
     for (const KoSetChanges::Step& step : steps) {
