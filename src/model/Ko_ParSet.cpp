@@ -291,6 +291,7 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
     std::vector<int32_t> edited;
     for (int32_t i = 0; i < elemCount; ++i) {
         const Ko_Par& partial = *data[i];
+        KoEditProgress::Tick();
         if (partial.selection.empty())
             continue;
         changes.Edited(i);
