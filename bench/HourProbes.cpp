@@ -4,12 +4,39 @@
 
 #include <wx/window.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
 double KoMillisecondsSince(KoHourClock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(KoHourClock::now() - start).count();
+}
+
+double KoThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return 1e3 * double(now.tv_sec) + 1e-6 * double(now.tv_nsec);
+}
+
+namespace {
+
+// The clock perf stamps its samples with (perf record -k CLOCK_MONOTONIC),
+// so that a profile of the whole run can be cut at the steps.
+double MonotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// Gaps outside progress dialogs longer than this go to stderr, with the
+// time they ended, to be found in a profile.
+constexpr double kReportedGapMs = 100;
+
 }
 
 KoMainLoopProbe::KoMainLoopProbe()
@@ -38,17 +65,36 @@ int KoMainLoopProbe::FilterEvent(wxEvent&)
         mLongestAny = gap;
         mLongestAnyStep = mStep;
     }
-    if (!inDialog && !mLastInDialog && gap > mLongestOutside) {
-        mLongestOutside = gap;
-        mLongestOutsideStep = mStep;
+    if (!inDialog && !mLastInDialog) {
+        if (gap > kReportedGapMs)
+            std::fprintf(stderr, "GAP\t%s\t%.0f\t%.6f\n", mStep.c_str(), gap, MonotonicSeconds());
+        double& stepGap = mStepGaps[mStepGap].second;
+        stepGap = std::max(stepGap, gap);
+        if (gap > mLongestOutside) {
+            mLongestOutside = gap;
+            mLongestOutsideStep = mStep;
+        }
     }
     mLast = now;
     mLastInDialog = inDialog;
     return Event_Skip;
 }
 
+void KoMainLoopProbe::Pause()
+{
+    if (mRunning)
+        std::fprintf(stderr, "STEP\tend\t%.6f\n", MonotonicSeconds());
+    mRunning = false;
+}
+
 void KoMainLoopProbe::Step(const std::string& name)
 {
+    // A step run again (the repaints alternate) keeps its one entry.
+    const auto known = std::find_if(mStepGaps.begin(), mStepGaps.end(), [&](const auto& step) { return step.first == name; });
+    mStepGap = size_t(known - mStepGaps.begin());
+    if (known == mStepGaps.end())
+        mStepGaps.emplace_back(name, 0.0);
+    std::fprintf(stderr, "STEP\t%s\t%.6f\n", name.c_str(), MonotonicSeconds());
     mStep = name;
     mLast = KoHourClock::now();
     mLastInDialog = mSink && mSink->HasDialog();

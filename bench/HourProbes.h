@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class KoProgressSink;
 class wxWindow;
@@ -20,6 +22,8 @@ class wxWindow;
 using KoHourClock = std::chrono::steady_clock;
 
 double KoMillisecondsSince(KoHourClock::time_point start);
+// CPU time of the calling thread so far.
+double KoThreadCpuMilliseconds();
 
 // The longest time between two events the application handled, stamped by
 // an event filter and kept alive by a 1 ms timer. A gap counts as outside
@@ -37,14 +41,20 @@ public:
     int FilterEvent(wxEvent& event) override;
 
     // The step that gaps from now on are charged to; resumes the probe.
+    // Each start and pause goes to stderr as "STEP<tab>name<tab>seconds"
+    // (CLOCK_MONOTONIC; "end" for a pause), and so does each gap outside
+    // progress dialogs above 100 ms, as "GAP<tab>step<tab>ms<tab>seconds".
     void Step(const std::string& name);
-    void Pause() { mRunning = false; }
+    void Pause();
     const std::string& CurrentStep() const { return mStep; }
 
     double LongestOutside() const { return mLongestOutside; }
     const std::string& LongestOutsideStep() const { return mLongestOutsideStep; }
     double LongestAny() const { return mLongestAny; }
     const std::string& LongestAnyStep() const { return mLongestAnyStep; }
+    // Every step that ran, in order, with its longest gap outside progress
+    // dialogs (ms): which command to look at when the longest one is mended.
+    const std::vector<std::pair<std::string, double>>& StepGaps() const { return mStepGaps; }
 
 private:
     KoProgressSink* mSink;  // the application's, asked whether a dialog is open
@@ -55,6 +65,8 @@ private:
     std::string mStep;
     double mLongestOutside = 0, mLongestAny = 0;  // ms
     std::string mLongestOutsideStep, mLongestAnyStep;
+    std::vector<std::pair<std::string, double>> mStepGaps;
+    size_t mStepGap = 0;  // the current step's entry
 };
 
 // Times every paint of one window: pushed in front of it, it sees the paint

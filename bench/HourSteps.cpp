@@ -45,6 +45,8 @@ int KoHourSteps::Enter(wxDialog* dialog)
 
 void KoHourSteps::PrintGaps() const
 {
+    for (const auto& [step, gap] : probe.StepGaps())
+        KoPrintFigure("  main-loop gap outside progress dialogs, " + step, gap, "ms", "< 100");
     KoPrintFigure("longest main-loop gap outside progress dialogs, in " + probe.LongestOutsideStep(),
                   probe.LongestOutside(), "ms", "< 100");
     KoPrintFigure("longest main-loop gap, progress dialogs too, in " + probe.LongestAnyStep(), probe.LongestAny(),

@@ -23,16 +23,20 @@ public:
     KoHourSteps() { Register(); }
     ~KoHourSteps() override { Unregister(); }
 
-    // Runs `step`, prints its time in ms, returns it.
+    // Runs `step`, prints its time in ms and the main thread's CPU time in
+    // it (steadier on a loaded machine), returns the time.
     template <class Step>
     double Timed(const std::string& name, Step step, const std::string& goal = "< 1000")
     {
         probe.Step(name);
+        const double cpuStart = KoThreadCpuMilliseconds();
         const auto start = KoHourClock::now();
         step();
         const double ms = KoMillisecondsSince(start);
+        const double cpuMs = KoThreadCpuMilliseconds() - cpuStart;
         probe.Pause();
         KoPrintFigure(name, ms, "ms", goal);
+        KoPrintFigure(name + ", main thread CPU", cpuMs, "ms");
         return ms;
     }
 

@@ -6,7 +6,9 @@
 #include "base/KoProgress.h"
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -20,6 +22,21 @@ public:
     bool HasDialog() const override { return gOpenProgressDialog != nullptr; }
     void SetGauge(int value) override { gOpenProgressDialog->SetProgress(value); }
     void ProcessEvents() override { KoProcessPendingEvents(); }
+    // Timers only: GTK paints in its own frame cycle, which every pass runs
+    // anyway; keys, clicks, drops and close requests are put back for later.
+    void ProcessQuietEvents() override
+    {
+        // As wxApp::Yield does: a loop of its own when none runs (a
+        // program driving the application from outside its main loop).
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        std::unique_ptr<wxEventLoopBase> ownLoop;
+        if (!loop && wxTheApp && wxTheApp->GetTraits()) {
+            ownLoop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+            loop = ownLoop.get();
+        }
+        if (loop)
+            loop->YieldFor(wxEVT_CATEGORY_TIMER);
+    }
     bool IsCancelled() const override { return gOpenProgressDialog->mCancelled; }
     void OpenDialog(const std::string& title, const std::string& message) override
     {

@@ -75,6 +75,12 @@ void KoResetProgressThrottle()
     gLastCountUpdate = 0;
 }
 
+void KoProcessQuietEvents()
+{
+    if (KoProgressSink* sink = CurrentProgressSink())
+        sink->ProcessQuietEvents();
+}
+
 KoProgressDialogScope::KoProgressDialogScope(const std::string& title, const std::string& message)
     : mSink(CurrentProgressSink())
 {

@@ -24,6 +24,12 @@ public:
     virtual void SetGauge(int value) = 0;
     // Let pending events run once without waiting.
     virtual void ProcessEvents() = 0;
+    // Let pending events that no user caused (repaints, timers) run once
+    // without waiting; input waits for later. For work that shows no dialog
+    // yet: the windows stay drawn and the system sees the program answer,
+    // while no command can start in the middle of the work. The default lets
+    // nothing run.
+    virtual void ProcessQuietEvents() {}
     // The user cancelled the open dialog; only asked while HasDialog().
     virtual bool IsCancelled() const = 0;
     // Opens and closes the progress dialog of an operation that the core
@@ -45,6 +51,9 @@ bool SetReadProgress(int64_t done, int64_t total, bool force);
 
 // Forgets when the two overloads last updated, so the next call updates.
 void KoResetProgressThrottle();
+
+// The installed sink's ProcessQuietEvents, if there is a sink.
+void KoProcessQuietEvents();
 
 // The progress dialog of an operation the core starts itself, open for the
 // holder's scope (through the installed sink's OpenDialog and CloseDialog).

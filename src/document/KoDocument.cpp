@@ -357,6 +357,9 @@ void KoDocument::SetPartials(std::unique_ptr<Ko_ParSet>& partials, bool reset)
     F0Outdated();
     mPartials.swap(partials);
     mView->SetPartials(mPartials.get());
+    // The overview of a new set is taken here, letting repaints through,
+    // rather than in the first paint after an Open.
+    FollowEdits();
     partials.reset();
     if (reset) {
         mMarkerTime = 0;

@@ -416,6 +416,11 @@ private:
     // After a change of the partials: the view follows the time range
     // (timeChanged) and repaints; the document is dirty.
     void PartialsEdited(bool timeChanged);
+    // After an edit, undo or redo, or a new set: what the view keeps of the
+    // set follows it now, with repaints and timers let through, rather than
+    // in the next paint, which would freeze the window for as long on an
+    // hour's set.
+    void FollowEdits();
 
     std::unique_ptr<Ko_ParSet> mPartials;  // never null after construction
     std::unique_ptr<KoUndoManager> mUndoManager;

@@ -50,8 +50,21 @@ void KoDocument::ForgetAmountTexts()
 
 std::function<void(KoDocument&, bool, bool)> KoDocument::sTogglePlayback = &KoDocument::TogglePlayback;
 
+void KoDocument::FollowEdits()
+{
+    // Inside a running edit (a key's nudge edits through the Do… calls) the
+    // following is part of that edit's work, under its scope.
+    if (KoEditProgress::Running()) {
+        mView->FollowEdits();
+        return;
+    }
+    KoEditProgressScope quiet("Edit", "Drawing the partials...", mPartials->PartialCount(), KoEditDialog::kNever);
+    mView->FollowEdits();
+}
+
 void KoDocument::PartialsEdited(bool timeChanged)
 {
+    FollowEdits();
     F0Outdated();
     if (timeChanged)
         mView->UpdateTimeLimits();
@@ -181,6 +194,7 @@ void KoDocument::EditCancelled(bool wasDirty)
     SetDirty(wasDirty);
     // The set is as it was, but its partials may be new objects: everything
     // drawn or cached from them is taken again.
+    FollowEdits();
     mView->UpdateTimeLimits();
     mView->Refresh();
     DoEnableDisableUI();
@@ -207,7 +221,15 @@ void KoDocument::SelectionToClipboard(bool cut)
         return;
     // The points leave the set only once the clipboard has taken them: a
     // clipboard that refuses them must not cost the user the selection.
-    std::shared_ptr<Ko_ParSet> copy = KoEdit::CopySelection(*set);
+    // Copying an hour's selection takes a while: Cancel leaves the clipboard
+    // and the set as they were.
+    std::shared_ptr<Ko_ParSet> copy;
+    {
+        KoEditProgressScope scope(cut ? "Cut" : "Copy", "Copying partials...", set->PartialCount());
+        copy = KoEdit::CopySelection(*set);
+        if (scope.Cancelled())
+            return;
+    }
     if (!copy || !KoClipboardOffer::Place(std::move(copy))) {
         KoLog("The clipboard refused the selection: nothing was %s", cut ? "cut" : "copied");
         return;

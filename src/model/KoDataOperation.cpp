@@ -135,8 +135,19 @@ bool KoDataSelectOperation::Record(Ko_ParSet& set, int32_t a)
         if (i + kKoPrefetchAhead < count)
             __builtin_prefetch(set.Partial(i + kKoPrefetchAhead));
         const Ko_Par& partial = *set.Partial(i);
-        for (const auto& [first, end] : partial.selection)
-            mRuns.push_back({i, first, end});
+        KoEditProgress::Tick();
+        const Ko_ParSelection& selection = partial.selection;
+        if (selection.size() == 1 && selection.begin()->first == 0
+            && selection.begin()->second == uint32_t(partial.PointCount())) {
+            SelectedRun* last = mRuns.empty() ? nullptr : &mRuns.back();
+            if (last && last->wholePartials > 0 && last->partial + last->wholePartials == i)
+                ++last->wholePartials;
+            else
+                mRuns.push_back({i, 1, 0, 0});
+            continue;
+        }
+        for (const auto& [first, end] : selection)
+            mRuns.push_back({i, 0, first, end});
     }
     mRuns.shrink_to_fit();
     return true;
@@ -149,10 +160,34 @@ bool KoDataSelectOperation::Perform(Ko_ParSet& set)
     bool restored = false;
     float earliest = 0;
     float latest = 0;
+    const auto restore = [&](Ko_Par& partial, Ko_ParSelection&& selection) {
+        partial.selection = std::move(selection);
+        set.hasSelection = true;
+        float tmin = 0;
+        float tmax = 0;
+        partial.GetSelectionMinMaxTime(&tmin, &tmax);
+        earliest = restored ? std::min(earliest, tmin) : tmin;
+        latest = restored ? std::max(latest, tmax) : tmax;
+        restored = true;
+        KoEditProgress::Tick();
+    };
     for (size_t run = 0, next = 0; run < mRuns.size(); run = next) {
         const int32_t index = mRuns[run].partial;
+        if (mRuns[run].wholePartials > 0) {
+            next = run + 1;
+            const int32_t end = std::min(set.PartialCount(), index + mRuns[run].wholePartials);
+            for (int32_t i = index; i < end; ++i) {
+                Ko_Par& partial = *set.Partial(i);
+                if (partial.PointCount() == 0)
+                    continue;
+                Ko_ParSelection selection;
+                selection.emplace_hint(selection.end(), 0u, uint32_t(partial.PointCount()));
+                restore(partial, std::move(selection));
+            }
+            continue;
+        }
         next = run;
-        while (next < mRuns.size() && mRuns[next].partial == index)
+        while (next < mRuns.size() && mRuns[next].partial == index && mRuns[next].wholePartials == 0)
             ++next;
         if (index >= set.PartialCount())
             continue;
@@ -162,14 +197,7 @@ bool KoDataSelectOperation::Perform(Ko_ParSet& set)
         Ko_ParSelection selection;
         for (size_t r = run; r < next; ++r)
             selection.emplace_hint(selection.end(), mRuns[r].first, mRuns[r].end);
-        partial.selection = std::move(selection);
-        set.hasSelection = true;
-        float tmin = 0;
-        float tmax = 0;
-        partial.GetSelectionMinMaxTime(&tmin, &tmax);
-        earliest = restored ? std::min(earliest, tmin) : tmin;
-        latest = restored ? std::max(latest, tmax) : tmax;
-        restored = true;
+        restore(partial, std::move(selection));
     }
     if (restored) {
         set.selMinTime = earliest;

@@ -96,10 +96,13 @@ public:
 private:
     // The selections as flat runs, partials ascending and each partial's runs
     // in order: one allocation for the whole set rather than a map node per
-    // run, so recording a selection of every partial stays cheap.
+    // run. Partials selected whole one after the other share one run, so a
+    // selection of everything (Select All before an edit) is a few runs, not
+    // one per partial of an hour's set.
     struct SelectedRun {
         int32_t partial;
-        uint32_t first, end;  // [first, end) breakpoint indices
+        int32_t wholePartials;  // 0: the points [first, end) of `partial`; else these partials from it, whole
+        uint32_t first, end;
     };
     std::vector<SelectedRun> mRuns;
 };

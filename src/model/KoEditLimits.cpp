@@ -1,4 +1,5 @@
 #include "model/KoEditLimits.h"
+#include "model/KoEditProgress.h"
 
 #include "model/KoParSetEdit.h"
 #include "model/KoPiecewiseMap.h"
@@ -38,6 +39,7 @@ Range ValuesOfTargets(const Ko_ParSet& set, bool all, int32_t valueIndex)
     for (int32_t i = 0; i < set.PartialCount(); ++i) {
         const Ko_Par& partial = *set.Partial(i);
         const uint32_t count = uint32_t(partial.PointCount());
+        KoEditProgress::Tick();
         if (all) {
             for (uint32_t k = 0; k < count; ++k)
                 range.Add(partial.Row(int32_t(k))[valueIndex]);

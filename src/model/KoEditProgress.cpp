@@ -18,6 +18,8 @@ struct ScopeState {
     std::string title;
     std::string message;
     uint64_t start = 0;
+    uint64_t lastQuiet = 0;  // the last pass of quiet events
+    bool neverDialog = false;
     uint64_t lastDuration = 0;  // of the scope that ended last
     int64_t expected = 1;
     bool cancelled = false;
@@ -36,21 +38,35 @@ uint64_t& DialogDelay()
     return delay;
 }
 
+uint64_t& QuietInterval()
+{
+    // Well under the 100 ms after which a window feels stuck.
+    static uint64_t interval = KoEditProgress::kQuietIntervalMs;
+    return interval;
+}
+
 }
 
 namespace KoEditProgress {
 
 namespace Detail {
 
-bool gRunning = false;
+thread_local bool gRunning = false;
 int64_t gDone = 0;
+int64_t gTicks = 0;
 
 void Step()
 {
     ScopeState& state = State();
     if (!state.dialog) {
-        if (GetMilliseconds() - state.start < DialogDelay())
+        const uint64_t now = GetMilliseconds();
+        if (state.neverDialog || now - state.start < DialogDelay()) {
+            if (now - state.lastQuiet >= QuietInterval()) {
+                KoProcessQuietEvents();
+                state.lastQuiet = GetMilliseconds();
+            }
             return;
+        }
         state.dialog.emplace(state.title, state.message);
         KoResetProgressThrottle();
     }
@@ -77,20 +93,28 @@ void SetDialogDelay(uint64_t milliseconds)
     State().lastDuration = 0;
 }
 
+void SetQuietInterval(uint64_t milliseconds)
+{
+    QuietInterval() = milliseconds;
+}
+
 }
 
 KoEditProgressScope::KoEditProgressScope(const std::string& title, const std::string& message,
-                                         int64_t expectedPartials)
+                                         int64_t expectedPartials, KoEditDialog dialog)
 {
     ScopeState& state = State();
     state.dialog.reset();
+    state.neverDialog = dialog == KoEditDialog::kNever;
     KoEditProgress::Detail::gDone = 0;
+    KoEditProgress::Detail::gTicks = 0;
     state.cancelled = false;
     state.running = true;
     KoEditProgress::Detail::gRunning = true;
     state.title = title;
     state.message = message;
     state.start = GetMilliseconds();
+    state.lastQuiet = state.start;
     state.expected = expectedPartials > 0 ? expectedPartials : 1;
 }
 
@@ -99,7 +123,8 @@ KoEditProgressScope::~KoEditProgressScope()
     ScopeState& state = State();
     state.dialog.reset();
     state.running = false;
-    state.lastDuration = GetMilliseconds() - state.start;
+    if (!state.neverDialog)
+        state.lastDuration = GetMilliseconds() - state.start;
     KoEditProgress::Detail::gRunning = false;
 }
 

@@ -24,13 +24,21 @@ class Ko_ParSet;
 namespace KoEditProgress {
 
 namespace Detail {
-extern bool gRunning;
+// Per thread: the set's passes that tick also run on workers (a copy for a
+// background estimate, a set built by the analysis), which must neither see
+// the main thread's scope nor race with it.
+extern thread_local bool gRunning;
 extern int64_t gDone;
+extern int64_t gTicks;
 // Partials between two looks at the clock and the dialog (a power of 2).
 constexpr int64_t kStepEvery = 64;
 void Step();
 }
 
+// While the scope waits for its dialog delay it lets the events that no user
+// caused run (repaints, timers: KoProcessQuietEvents) every few tens of
+// milliseconds, so the window never freezes for the delay either.
+//
 // One partial written, read, changed or looked at; nothing without a scope.
 // The first partial and then one in kStepEvery look at the clock (before the
 // dialog opens) or keep the dialog current: a selection handles a partial in
@@ -41,23 +49,41 @@ inline void Advance()
     if (Detail::gRunning && (++Detail::gDone & (Detail::kStepEvery - 1)) == 1)
         Detail::Step();
 }
+// One partial visited by a pass that the gauge does not count (a check of
+// the amounts, the selection kept for undo, the time index): the same looks
+// at the clock and the dialog as Advance, the gauge left where it is.
+inline void Tick()
+{
+    if (Detail::gRunning && (++Detail::gTicks & (Detail::kStepEvery - 1)) == 1)
+        Detail::Step();
+}
 // A scope is running (the view keeps its last picture meanwhile: the set may
 // be half changed while events run).
 bool Running();
 // Milliseconds a scope runs before its dialog opens; tests set 0. The last
 // scope then counts as quick.
 void SetDialogDelay(uint64_t milliseconds);
-// The last scope that ended ran under a quarter of the dialog delay: a
+// Milliseconds between two passes of quiet events before the dialog opens;
+// tests set 0 (a pass at every look).
+constexpr uint64_t kQuietIntervalMs = 40;
+void SetQuietInterval(uint64_t milliseconds);
+// The last scope that ended and could open a dialog ran under a quarter of the dialog delay: a
 // repeat of its work will most likely end before any dialog opens too.
 bool LastWasQuick();
 
 }
 
+// Whether a scope may open its dialog.
+enum class KoEditDialog { kWhenLong, kNever };
+
 class KoEditProgressScope {
 public:
     // `expectedPartials`: how many Advance calls make the gauge full (it
-    // stays full after that).
-    KoEditProgressScope(const std::string& title, const std::string& message, int64_t expectedPartials);
+    // stays full after that). kNever: work with nothing to cancel (bringing
+    // a drawing up to an edit that is done) only lets quiet events run, for
+    // as long as it takes.
+    KoEditProgressScope(const std::string& title, const std::string& message, int64_t expectedPartials,
+                        KoEditDialog dialog = KoEditDialog::kWhenLong);
     ~KoEditProgressScope();
     KoEditProgressScope(const KoEditProgressScope&) = delete;
     KoEditProgressScope& operator=(const KoEditProgressScope&) = delete;

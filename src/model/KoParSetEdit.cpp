@@ -1,6 +1,7 @@
 #include "model/KoParSetEdit.h"
 
 #include "model/KoEditLimits.h"
+#include "model/KoEditProgress.h"
 #include "model/KoPrefetch.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ void ForEachTarget(Ko_ParSet& set, bool all, Edit edit)
         Ko_Par& partial = *set.Partial(i);
         if (all || partial.HasSelection())
             edit(partial);
+        KoEditProgress::Tick();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "model/Ko_ParSet.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 KoUndoManager* KoUndoManager::currentManager = nullptr;
 
 namespace {
+
+constexpr size_t kCacheBufferBytes = size_t(1) << 20;
 
 // A new cache file with a unique, unguessable name in the temporary
 // directory, created exclusively (mkstemp) so no other user can plant it.
@@ -29,6 +32,10 @@ FILE* CreateCacheFile(const char* prefix, std::string& path)
         return nullptr;
     }
     path = pattern;
+    // An edit of every partial writes each as one small record, and its undo
+    // reads them back: with the default few kilobytes of buffer that was a
+    // system call every few partials.
+    std::setvbuf(file, nullptr, _IOFBF, kCacheBufferBytes);
     return file;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/KoLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -23,25 +24,18 @@ static_assert(sizeof(FlattenedHeader) == kFlattenedHeaderSize, "record header is
 // Widest point a record may carry; anything wider is a corrupt header.
 constexpr int32_t kMaxRecordWidth = 64;
 
-// Bytes between the file's position and its end, or -1 when unknown (a
-// stream without a descriptor).
-int64_t RemainingBytes(FILE* file)
-{
-    const int fd = fileno(file);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return -1;
-    const long position = std::ftell(file);
-    return position < 0 ? -1 : int64_t(info.st_size) - position;
-}
-
-bool RecordSizeFits(const FlattenedHeader& header, FILE* file)
+// The bytes of the record's points; -1 for an impossible header.
+int64_t PointBytes(const FlattenedHeader& header)
 {
     if (header.width < 1 || header.width > kMaxRecordWidth || header.pointCount < 0)
-        return false;
-    const int64_t bytes = int64_t(header.pointCount) * header.width * int64_t(sizeof(float));
-    const int64_t remaining = RemainingBytes(file);
-    return remaining < 0 ? bytes <= (int64_t(1) << 31) : bytes <= remaining;
+        return -1;
+    return int64_t(header.pointCount) * header.width * int64_t(sizeof(float));
+}
+
+// `bytesLeft`: after the header, -1 when unknown.
+bool RecordSizeFits(int64_t bytes, int64_t bytesLeft)
+{
+    return bytes >= 0 && (bytesLeft < 0 ? bytes <= (int64_t(1) << 31) : bytes <= bytesLeft);
 }
 
 // One rounding to single precision at the end, as the stored values expect.
@@ -50,6 +44,16 @@ inline float Lerp(float a, float b, float w)
     return float(double(a) + double(w) * (double(b) - double(a)));
 }
 
+}
+
+int64_t KoFlattenedBytesLeft(FILE* file)
+{
+    const int fd = fileno(file);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    const long position = std::ftell(file);
+    return position < 0 ? -1 : int64_t(info.st_size) - position;
 }
 
 bool Ko_Par::Flatten(int32_t index, FILE* file) const
@@ -70,15 +74,26 @@ bool Ko_Par::Flatten(int32_t index, FILE* file) const
 
 int32_t Ko_Par::UnFlatten(FILE* file)
 {
+    int64_t bytesLeft = KoFlattenedBytesLeft(file);
+    return UnFlatten(file, bytesLeft);
+}
+
+int32_t Ko_Par::UnFlatten(FILE* file, int64_t& bytesLeft)
+{
     FlattenedHeader header;
     if (std::fread(&header, sizeof header, 1, file) != 1) {
         KoLog("fread error reading partial header %s!!!", std::strerror(errno));
         return -1;
     }
-    if (header.magic != kFlattenedPartialMagic || !RecordSizeFits(header, file)) {
+    if (bytesLeft >= 0)
+        bytesLeft = std::max<int64_t>(0, bytesLeft - int64_t(sizeof header));
+    const int64_t bytes = PointBytes(header);
+    if (header.magic != kFlattenedPartialMagic || !RecordSizeFits(bytes, bytesLeft)) {
         KoLog("PARTIAL DATA IS CORRUPT");
         return -1;
     }
+    if (bytesLeft >= 0)
+        bytesLeft -= bytes;
 
     RemoveAll();
     dataTypeCount = header.width;

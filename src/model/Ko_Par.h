@@ -20,6 +20,10 @@ enum Ko_ParValue : int32_t {
 constexpr uint32_t kFlattenedPartialMagic = 0x6B6F7072;
 constexpr size_t kFlattenedHeaderSize = 32;
 
+// Bytes between a file's position and its end, or -1 when unknown (a stream
+// without a descriptor, or not a regular file).
+int64_t KoFlattenedBytesLeft(FILE* file);
+
 // A function applied to the values of each selected point.
 class par_point_op {
 public:
@@ -70,6 +74,11 @@ public:
     // or -1: on a wrong magic or impossible header the partial is unchanged;
     // on a short point read it is left empty with the record's width.
     int32_t UnFlatten(FILE* file);
+    // The same for a run of records read one after the other: `bytesLeft`
+    // holds what lies between the file's position and its end (from
+    // KoFlattenedBytesLeft, -1 when unknown) and goes down by what the record
+    // took, so that the file is not asked again for each record.
+    int32_t UnFlatten(FILE* file, int64_t& bytesLeft);
 
     // All values at time t, interpolated linearly between the neighbouring
     // points; false (out untouched) when t lies outside [startTime, endTime].

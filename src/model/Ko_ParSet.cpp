@@ -174,8 +174,10 @@ void Ko_ParSet::UpdateTimeSet()
 {
     smLocker locker(accessLock);
     int64_t points = 0;
-    for (int32_t i = 0; i < elemCount; ++i)
+    for (int32_t i = 0; i < elemCount; ++i) {
         points += data[i]->PointCount();
+        KoEditProgress::Tick();
+    }
     const int64_t allowance = TimeIndexAllowance(points);
     float rate = kTimeSlotsPerSecond;
     while (rate > kCoarsestTimeSlotsPerSecond && EntriesAt(*this, rate, nullptr) > allowance)
@@ -196,6 +198,7 @@ void Ko_ParSet::UpdateTimeSet()
                             SlotOf(1.0 + double(partial.endTime * timeSlotsPerSecond))};
         if (spans[size_t(i)].first < spans[size_t(i)].second)
             slots = std::max(slots, spans[size_t(i)].second);
+        KoEditProgress::Tick();
     }
     timeSet.resize(size_t(slots));
     const KoSlotChanges joins(spans, slots, &std::pair<int64_t, int64_t>::first);
@@ -211,6 +214,7 @@ void Ko_ParSet::UpdateTimeSet()
             std::merge(staying.begin(), staying.end(), joinFirst, joinEnd, std::back_inserter(alive));
         }
         timeSet[size_t(k)].assign(alive.begin(), alive.end());
+        KoEditProgress::Tick();
     }
     ++timeSetBuilds;
     UpdateMinMaxTime();
@@ -224,6 +228,7 @@ void Ko_ParSet::UpdateMinTimeSpan()
         const float s = data[i]->UpdateMinTimeSpan(true);
         if (s > 0 && (s < span || span == 0))
             span = s;
+        KoEditProgress::Tick();
     }
     minTimeSpan = span;
 }
@@ -286,6 +291,7 @@ void Ko_ParSet::SplitSelectionInto(Ko_ParSet* dst, KoUndoManager* undo)
     std::vector<int32_t> edited;
     for (int32_t i = 0; i < elemCount; ++i) {
         const Ko_Par& partial = *data[i];
+        KoEditProgress::Tick();
         if (partial.selection.empty())
             continue;
         changes.Edited(i);
@@ -467,6 +473,7 @@ void Ko_ParSet::CopyFrom(const Ko_ParSet& src, bool selectedOnly, bool updateTim
 
     for (int32_t i = 0; i < src.elemCount; ++i) {
         const Ko_Par& partial = *src.data[i];
+        KoEditProgress::Tick();
         if (!selectedOnly) {
             append(partial, 0, partial.PointCount());
             continue;
@@ -506,10 +513,11 @@ int32_t Ko_ParSet::UnFlattenInsertReplace(FILE* file, int32_t n, bool replace)
         pending.clear();
     };
     int32_t read = 0;
+    int64_t bytesLeft = KoFlattenedBytesLeft(file);
     try {
         for (; read < n; ++read) {
             auto partial = std::make_unique<Ko_Par>(1, 0);
-            const int32_t k = partial->UnFlatten(file);
+            const int32_t k = partial->UnFlatten(file, bytesLeft);
             if (k < 0)
                 break;
             KoEditProgress::Advance();

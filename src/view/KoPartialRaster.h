@@ -115,6 +115,10 @@ public:
         mDoubt = mDoubtFromNext = false;
     }
 
+    // Brings the overview up to the set's changes now instead of at the next
+    // paint (the caller may let events run meanwhile).
+    void FollowSet(const Ko_ParSet& set) { mOverview.Update(set); }
+
     bool NeedsDrawing() const { return !mInvalid.empty(); }
     // Draws the invalid parts; returns how many pixels it redrew.
     int64_t Render(const Ko_ParSet* set, const KoViewScale& scale);

@@ -1,5 +1,6 @@
 #include "view/KoSetOverview.h"
 
+#include "model/KoEditProgress.h"
 #include "model/KoPrefetch.h"
 #include "model/Ko_ParSet.h"
 
@@ -21,9 +22,31 @@ int32_t& RowOf(int32_t& index) { return index; }
 
 void SortUnique(std::vector<int32_t>& indices)
 {
-    if (!std::is_sorted(indices.begin(), indices.end()))
+    if (std::is_sorted(indices.begin(), indices.end())) {
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        return;
+    }
+    const auto [lo, hi] = std::minmax_element(indices.begin(), indices.end());
+    const int32_t first = *lo;
+    const size_t span = size_t(int64_t(*hi) - first + 1);
+    if (span > 2 * indices.size()) {
         std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        return;
+    }
+    // Dense repeats (an edit of every partial records each one before and
+    // after, and an undo reads each back): marking is linear, a sort of
+    // millions of rows took most of a second.
+    std::vector<bool> seen(span);
+    for (const int32_t i : indices) {
+        seen[size_t(i - first)] = true;
+        KoEditProgress::Tick();
+    }
+    indices.clear();
+    for (size_t k = 0; k < span; ++k) {
+        if (seen[k])
+            indices.push_back(first + int32_t(k));
+    }
 }
 
 bool RunsFit(const std::vector<KoSetChanges::Run>& runs, int64_t count)
@@ -67,6 +90,7 @@ void KoSetOverview::TakeWhole(const Ko_ParSet& set)
         const int32_t points = set.Partial(i)->PointCount();
         if (points >= kListedPoints)
             mEntries.push_back({i, points});
+        KoEditProgress::Tick();
     }
     mSet = &set;
     mCount = count;
@@ -77,6 +101,15 @@ void KoSetOverview::TakeWhole(const Ko_ParSet& set)
 bool KoSetOverview::Follow(const Ko_ParSet& set, const std::vector<KoSetChanges::Step>& steps)
 {
     mDirty.clear();
+    // Room for every row the steps name, taken once: grown by doubling, the
+    // list of an edit of millions of partials was copied whole at each step,
+    // a tenth of a second at a time with no events let through.
+    size_t named = 0;
+    for (const KoSetChanges::Step& step : steps) {
+        if (step.kind != KoSetChanges::Kind::kRemoved)
+            named += size_t(step.rows);
+    }
+    mDirty.reserve(named);
     int64_t count = mCount;
     const auto entryRow = [](Entry& entry) -> int32_t& { return entry.index; };
     for (const KoSetChanges::Step& step : steps) {
@@ -84,9 +117,12 @@ bool KoSetOverview::Follow(const Ko_ParSet& set, const std::vector<KoSetChanges:
         case KoSetChanges::Kind::kEdited:
             if (!RunsFit(step.runs, count))
                 return false;
-            for (const KoSetChanges::Run& run : step.runs)
-                for (int32_t i = run.first; i < run.first + run.count; ++i)
+            for (const KoSetChanges::Run& run : step.runs) {
+                for (int32_t i = run.first; i < run.first + run.count; ++i) {
                     mDirty.push_back(i);
+                    KoEditProgress::Tick();
+                }
+            }
             break;
         case KoSetChanges::Kind::kRemoved:
             if (!RunsFit(step.runs, count))
@@ -143,6 +179,7 @@ void KoSetOverview::ReadAgain(const Ko_ParSet& set, std::vector<int32_t>& dirty)
             merged.push_back({i, points});
             ++mGroups[size_t(PointGroup(points))];
         }
+        KoEditProgress::Tick();
     };
     for (const Entry& entry : mEntries) {
         while (d < dirty.size() && dirty[d] < entry.index)

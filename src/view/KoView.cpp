@@ -207,6 +207,12 @@ bool KoView::SetScales(float pixelsPerSecond, float pixelsPerHz)
     return true;
 }
 
+void KoView::FollowEdits()
+{
+    if (mParSet)
+        mLayer.FollowSet(*mParSet);
+}
+
 void KoView::UpdateTimeLimits()
 {
     if (!mParSet)

@@ -165,6 +165,9 @@ public:
 
     // Any repaint request is taken as a change of the partials in that part.
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
+    // Brings what the view keeps of the set (its overview) up to the edits
+    // done so far, so that the next paint only draws.
+    void FollowEdits();
     // Repaints the whole view after a change of scale: no partial changed, so
     // the overview of the set is kept (Refresh takes it again).
     void RefreshScaled();

@@ -8,9 +8,11 @@
 #include "KoSetInvariants.h"
 #include "KoTestCapture.h"
 
+#include "appkit/KoProgressDialog.h"
 #include "document/KoClipboardOffer.h"
 #include "document/ParDataObjectSimple.h"
 #include "model/KoClipboardRegistry.h"
+#include "model/KoEditProgress.h"
 
 #include <wx/clipbrd.h>
 
@@ -140,6 +142,38 @@ TEST_F(KoClipboardTest, CutRemovesNothingWhenTheClipboardRefuses)
         document->DoEnableDisableUI();
         return !MenuEnabled(document, kCmdPaste);
     }));
+}
+
+// Copying a long selection to the clipboard runs under the progress dialog
+// too (the dialog opens at once here): Cancel there leaves the set, its
+// history and the clipboard exactly as they were, for Cut and Copy alike.
+TEST_F(KoClipboardTest, CancelWhileTheSelectionIsCopiedCutsAndCopiesNothing)
+{
+    KoDocument* document = DocumentWithPartials();
+    KoClipboardOffer::Refresh();
+    ASSERT_TRUE(KoYieldUntil([] { return !KoClipboardOffer::OffersParSet(); }));
+    SelectPartial(document, 1);
+    const SetSnapshot original = Snapshot(*document->Partials());
+    for (const int command : {kCmdCut, kCmdCopy}) {
+        KoEditProgress::SetDialogDelay(0);
+        bool dialogSeen = false;
+        document->CallAfter([&] {
+            dialogSeen = gOpenProgressDialog != nullptr;
+            if (dialogSeen) {
+                gOpenProgressDialog->mCancelled = true;
+                gOpenProgressDialog->Hide();
+            }
+        });
+        const bool ran = Command(document, command);
+        KoEditProgress::SetDialogDelay(500);
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(dialogSeen) << command;
+        EXPECT_EQ(Snapshot(*document->Partials()), original) << command;
+        EXPECT_TRUE(KoSetInvariantsHold(*document->Partials())) << command;
+        EXPECT_FALSE(document->IsDirty()) << command;
+        EXPECT_FALSE(document->UndoManager()->UndoAvailable()) << command;
+        EXPECT_TRUE(ClipboardSet().expired()) << command << ": nothing reached the clipboard";
+    }
 }
 
 // The clipboard's object owns its set: replaced by another copy it lets go

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // A long edit, undo or redo cancelled from its progress dialog leaves the set
 // exactly as it was, and the history as it was: the edit is taken back
 // through its own undo group. The dialog opens at once here (no delay) and
@@ -33,7 +35,11 @@ protected:
         set.Partial(7)->selection.clear();
         set.Partial(7)->selection.AddRange(3, 9);
     }
-    void TearDown() override { KoEditProgress::SetDialogDelay(500); }
+    void TearDown() override
+    {
+        KoEditProgress::SetDialogDelay(500);
+        KoEditProgress::SetQuietInterval(KoEditProgress::kQuietIntervalMs);
+    }
 
     KoEditOutcome Transpose(float semitones)
     {
@@ -62,6 +68,50 @@ TEST_F(EditProgress, CancelledTransposeLeavesTheExactSetAndNoHistory)
     EXPECT_EQ(Transpose(7), KoEditOutcome::kDone);
     EXPECT_FALSE(Snapshot(set) == before);
     EXPECT_TRUE(undo.UndoAvailable());
+}
+
+// Until its dialog opens, a long edit, undo or redo lets through only the
+// events no user caused (repaints, timers), so the window keeps answering
+// while no command can start in the middle; work with nothing to cancel
+// never opens a dialog at all. The exact set comes back through the undo,
+// the selection of everything but one partial (kept as runs) included.
+TEST_F(EditProgress, BeforeItsDialogALongEditLetsOnlyQuietEventsThrough)
+{
+    constexpr uint64_t kAnHour = 3600 * 1000;
+    KoEditProgress::SetDialogDelay(kAnHour);
+    KoEditProgress::SetQuietInterval(0);
+    const SetSnapshot before = Snapshot(set);
+    struct Step {
+        const char* name;
+        std::function<KoEditOutcome()> run;
+    };
+    bool performed = false;
+    const Step steps[] = {
+        {"transpose", [&] { return Transpose(3); }},
+        {"undo", [&] { return KoUndoUnderProgress(set, undo, &performed); }},
+        {"redo", [&] { return KoRedoUnderProgress(set, undo, &performed); }},
+        {"undo again", [&] { return KoUndoUnderProgress(set, undo, &performed); }},
+    };
+    for (const Step& step : steps) {
+        KoProgressCapture dialog;
+        EXPECT_EQ(step.run(), KoEditOutcome::kDone) << step.name;
+        EXPECT_GE(dialog.quietPasses, 1) << step.name;
+        EXPECT_EQ(dialog.eventPasses, 0) << step.name << ": no dialog, so no input either";
+        EXPECT_EQ(dialog.gaugeUpdates, 0) << step.name;
+        EXPECT_TRUE(KoSetInvariantsHold(set)) << step.name;
+    }
+    EXPECT_EQ(Snapshot(set), before);
+
+    KoEditProgress::SetDialogDelay(0);
+    KoProgressCapture dialog;
+    {
+        KoEditProgressScope quiet("Edit", "Drawing the partials...", set.PartialCount(), KoEditDialog::kNever);
+        for (int32_t i = 0; i < set.PartialCount(); ++i)
+            KoEditProgress::Tick();
+        EXPECT_FALSE(quiet.Cancelled());
+    }
+    EXPECT_GE(dialog.quietPasses, 1);
+    EXPECT_EQ(dialog.eventPasses, 0) << "a scope that never shows a dialog";
 }
 
 TEST_F(EditProgress, CancelledUndoAndRedoLeaveTheExactSetAndHistory)

@@ -212,6 +212,32 @@ TEST_F(KoParFlatten, CorruptRecordsAreRejected)
     }
 }
 
+// Records read in a run look at the file's size once and count down what
+// each took: a second record claiming more points than are left is refused
+// before anything is read or allocated, as a lone record would be.
+TEST_F(KoParFlatten, ARunOfRecordsCountsDownWhatIsLeft)
+{
+    ASSERT_TRUE(Open());
+    auto first = ThreePoints();
+    ASSERT_TRUE(first->Flatten(2, file));
+    const int32_t header[8] = {int32_t(kFlattenedPartialMagic), 5, 0, 0, 0, 0, 3, 4};
+    std::fwrite(header, 1, sizeof header, file);
+    const std::vector<char> half(24, 0);  // half of the 48 bytes claimed
+    std::fwrite(half.data(), 1, half.size(), file);
+    std::rewind(file);
+
+    int64_t bytesLeft = KoFlattenedBytesLeft(file);
+    EXPECT_EQ(bytesLeft, int64_t(32 + 48 + 32 + 24));
+    Ko_Par readBack(3, 0);
+    EXPECT_EQ(readBack.UnFlatten(file, bytesLeft), 2);
+    EXPECT_EQ(PointsOf(readBack), PointsOf(*first));
+    EXPECT_EQ(bytesLeft, int64_t(32 + 24));
+    KoLogCapture log;
+    EXPECT_EQ(readBack.UnFlatten(file, bytesLeft), -1);
+    EXPECT_TRUE(log.Contains("PARTIAL DATA IS CORRUPT")) << log.Joined();
+    EXPECT_EQ(PointsOf(readBack), PointsOf(*first)) << "refused before reading";
+}
+
 TEST_F(KoParFlatten, AShortReadFromAStreamLeavesThePartialEmpty)
 {
     // A stream of unknown size: the shortfall shows only when reading.

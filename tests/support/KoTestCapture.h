@@ -48,6 +48,7 @@ public:
     bool HasDialog() const override { return hasDialog; }
     void SetGauge(int value) override;
     void ProcessEvents() override;
+    void ProcessQuietEvents() override { ++quietPasses; }
     bool IsCancelled() const override { return cancelled; }
 
     bool hasDialog = true;
@@ -55,6 +56,7 @@ public:
     int cancelAfterEvents = -1;  // cancel once this many event passes happened
     int gaugeUpdates = 0;
     int eventPasses = 0;
+    int quietPasses = 0;  // passes of the events no user caused
     int lastGauge = -1;
 
 private:
