@@ -242,7 +242,7 @@ KoAnalyzeDialog* ShownAnalysisDialog()
 // Puts the pointer (and so, under Xvfb, the keyboard) over the dialog.
 void PointAt(wxWindow* window)
 {
-    KoYieldFor(std::chrono::milliseconds(100));
+    KoWaitUntilSettled(static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)));
     wxUIActionSimulator user;
     KoMovePointer(user, window->GetScreenRect().GetPosition() + wxPoint(20, 20));
 }
@@ -262,8 +262,7 @@ void TypeInto(wxTextCtrl* field, const char* text)
 void PressReturn()
 {
     wxUIActionSimulator user;
-    user.Char(WXK_RETURN);
-    KoYieldFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(KoTypeKey(user, WXK_RETURN));
 }
 
 }

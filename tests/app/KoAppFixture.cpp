@@ -126,10 +126,11 @@ int KoAppTest::KeyReleases::FilterEvent(wxEvent& event)
 
 void KoAppTest::ShowToTheUser(KoDocument* document)
 {
-    document->SetSize(100, 100, 900, 600);
+    const wxRect place(100, 100, 900, 600);
+    document->SetSize(place);
     document->Raise();
+    EXPECT_TRUE(KoWaitUntilPlaced(document, place));
     EXPECT_TRUE(KoYieldUntil([&] { return document->View()->IsShownOnScreen(); }));
-    KoYieldFor(std::chrono::milliseconds(100));
     wxUIActionSimulator user;
     KoMovePointer(user, document->Scroller()->GetScreenRect().GetPosition() + wxPoint(80, 80));
     document->View()->SetFocus();
@@ -146,7 +147,8 @@ void KoAppTest::Press(int key, int modifiers)
     user.Char(key, modifiers);
     EXPECT_TRUE(KoYieldUntil([&] { return mReleases.mCount > before; }, std::chrono::seconds(3)))
         << "key " << key << " modifiers " << modifiers << " was not released";
-    KoYieldFor(std::chrono::milliseconds(20));
+    // What the key's command posted (a CallAfter, a menu update) runs too.
+    KoWaitUntilIdle();
 }
 
 KoExpectDialog<KoAmountDialog> KoAnswerAmount(int button, const wxString& text, wxString* shown, wxString* title)

@@ -133,7 +133,8 @@ bool Shows(const std::vector<std::string>& titles, const std::string& title)
     return std::find(titles.begin(), titles.end(), title) != titles.end();
 }
 
-bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::string>& titles)
+bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::string>& titles,
+                      std::chrono::milliseconds timeout)
 {
     return KoYieldUntil(
         [&] {
@@ -141,7 +142,7 @@ bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::s
             return std::all_of(wanted.begin(), wanted.end(),
                                [&](const std::string& title) { return Shows(titles, title); });
         },
-        std::chrono::seconds(30));
+        timeout);
 }
 
 bool KoFindKorvoWindow(const std::string& title, int* x, int* y, int* width, int* height)

@@ -34,7 +34,8 @@ bool Shows(const std::vector<std::string>& titles, const std::string& title);
 
 // Polls until korvo shows windows with every wanted title (at most 30 s);
 // `titles` holds the titles listed last.
-bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::string>& titles);
+bool KoWaitForWindows(const std::vector<std::string>& wanted, std::vector<std::string>& titles,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The screen rectangle of a korvo window with this title (the first found);
 // false when there is none.

@@ -42,7 +42,7 @@ protected:
         auto* cancel = dynamic_cast<wxButton*>(gOpenProgressDialog->FindWindow(kButtonCancel));
         ASSERT_TRUE(cancel);
         ASSERT_TRUE(KoYieldUntil([&] { return cancel->IsShownOnScreen(); }));
-        KoYieldFor(std::chrono::milliseconds(100));
+        ASSERT_TRUE(KoWaitUntilSettled(gOpenProgressDialog));
         wxUIActionSimulator mouse;
         KoMovePointer(mouse, cancel->GetScreenRect().GetPosition() + wxPoint(8, 8));
         mouse.MouseClick();
@@ -100,12 +100,14 @@ TEST_F(KoProgressTest, EscapeAndAltPeriodCancel)
         mProgress.reset();
         mProgress = std::make_unique<StOpenProgressDialog>("Save", "Saving file...");
         gOpenProgressDialog->Raise();
-        ASSERT_TRUE(KoYieldUntil([] { return gOpenProgressDialog->IsShownOnScreen(); }));
-        KoYieldFor(std::chrono::milliseconds(100));
+        ASSERT_TRUE(KoWaitUntilSettled(gOpenProgressDialog));
         wxUIActionSimulator keys;
-        keys.MouseMove(gOpenProgressDialog->GetScreenRect().GetPosition() + wxPoint(20, 20));
+        KoMovePointer(keys, gOpenProgressDialog->GetScreenRect().GetPosition() + wxPoint(20, 20));
         gOpenProgressDialog->SetFocus();
-        KoYieldFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(KoYieldUntil([] {
+            const wxWindow* focus = wxWindow::FindFocus();
+            return focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == gOpenProgressDialog;
+        }));
         keys.Char(flags == wxACCEL_ALT ? int('.') : int(WXK_ESCAPE), flags == wxACCEL_ALT ? wxMOD_ALT : wxMOD_NONE);
         EXPECT_TRUE(KoYieldUntil([] { return gOpenProgressDialog->mCancelled; })) << "flags " << flags;
         EXPECT_FALSE(SetReadProgress(int64_t(1), 2, true));
@@ -159,7 +161,8 @@ protected:
                 dialog.EndModal(-1);
                 return;
             }
-            KoYieldFor(std::chrono::milliseconds(100));
+            if (!KoWaitUntilSettled(&dialog))
+                ADD_FAILURE() << "the amount dialog did not settle where it was put";
             user();
         });
         // Never hang the run if the simulated user fails.

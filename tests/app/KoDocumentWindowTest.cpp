@@ -195,7 +195,7 @@ TEST_F(KoAppTest, DisplayAreaIsLaidOutAndKeepsItsSashRatios)
     KoDocument* document = NewDocument();
     document->Show();
     document->SetClientSize(800, 500);
-    KoYieldFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(KoWaitUntilSized(document, document->GetSize()));
     document->DoLayout();
 
     RSashLayoutWindow* sash = document->SashWindow();
@@ -242,7 +242,7 @@ TEST_F(KoAppTest, DisplayAreaIsLaidOutAndKeepsItsSashRatios)
     sash->ProcessWindowEvent(drag);
     EXPECT_FLOAT_EQ(sash->mWidthRatio, 0.5f);
     document->SetClientSize(1000, 600);
-    KoYieldFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(KoWaitUntilSized(document, document->GetSize()));
     document->DoLayout();
     EXPECT_EQ(sash->GetSize(), wxSize(500, document->GetClientSize().y));
     expectLayout();
@@ -288,7 +288,7 @@ TEST_F(KoAppTest, ZoomAndScrollCommandsMoveTheView)
     partials->UpdateTimeSet();
     document->SetPartials(partials, true);
     ASSERT_TRUE(KoYieldUntil([&] { return document->View()->IsShownOnScreen(); }));
-    KoYieldFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(KoWaitUntilSized(document, document->GetSize()));
     KoView* view = document->View();
     EXPECT_EQ(view->GetPartials(), document->Partials());
 
@@ -452,10 +452,10 @@ namespace {
 TEST_F(KoAppTest, KeysDeliverTheirCommands)
 {
     KoDocument* document = NewDocument();
-    document->SetSize(100, 100, 800, 500);
+    const wxRect place(100, 100, 800, 500);
+    document->SetSize(place);
     document->Raise();
-    ASSERT_TRUE(KoYieldUntil([&] { return document->IsShownOnScreen(); }));
-    KoYieldFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(KoWaitUntilPlaced(document, place));
 
     std::vector<int> received;
     document->Bind(wxEVT_MENU, [&](wxCommandEvent& event) {
@@ -475,9 +475,8 @@ TEST_F(KoAppTest, KeysDeliverTheirCommands)
     KoMovePointer(user, document->Scroller()->GetScreenRect().GetPosition() + wxPoint(50, 50));
     for (const auto& k : keys) {
         received.clear();
-        user.Char(k.key, k.modifiers);
-        KoYieldUntil([&] { return !received.empty(); }, std::chrono::seconds(2));
-        KoYieldFor(std::chrono::milliseconds(50));
+        // Until its release is handled: a second delivery would have come by then.
+        Press(k.key, k.modifiers);
         EXPECT_EQ(received, std::vector<int>{k.command}) << "key " << k.key << " modifiers " << k.modifiers;
     }
 }

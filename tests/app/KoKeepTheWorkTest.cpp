@@ -73,7 +73,7 @@ TEST_F(KoKeepTheWorkTest, ABreakpointDragMakesTheDocumentDirtyAndCloseAsks)
     set.minTimeSpan = 0.1f;
     KoView* view = document->View();
     document->Scroller()->ShowRange(1.0f, 2.0f, 0.0f, 1000.0f);  // every point of partial 0 shown
-    KoYieldFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(KoWaitForRepaint(view));
     ASSERT_FALSE(document->IsDirty());
     ASSERT_EQ(KoToolModel::CurrentTool, KoToolModel::kSelectTool);
 
@@ -107,7 +107,7 @@ TEST_F(KoKeepTheWorkTest, AfterASaveTheToolKeysWorkAtOnce)
     Answer(mTemp.File("kept.sdif"));
     ASSERT_TRUE(Command(document, kCmdSave));
     ASSERT_FALSE(document->IsDirty());
-    KoYieldFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(KoYieldUntil([&] { return document->View()->HasFocus(); })) << "the view has the keyboard again";
     ASSERT_NE(KoToolModel::CurrentTool, KoToolModel::kTimeSelectTool);
     Press('i');
     EXPECT_TRUE(KoYieldUntil([] { return KoToolModel::CurrentTool == KoToolModel::kTimeSelectTool; }))
@@ -172,7 +172,8 @@ TEST_F(KoKeepTheWorkTest, FloatingWindowsDoNotCoverANewDocumentsStatusLine)
     KoDocument* first = NewDocument();
     ASSERT_TRUE(Command(first, kCmdShowTransport));
     ASSERT_TRUE(Command(first, kCmdShowStatus));
-    KoYieldFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(KoWaitUntilSettled(KoFloatingWindows::sTransportWindow));
+    ASSERT_TRUE(KoWaitUntilSettled(KoFloatingWindows::sStatusWindow));
     KoDocument* document = NewDocument();
     ASSERT_TRUE(KoYieldUntil([&] { return document->GetStatusBar()->IsShownOnScreen(); }));
     const wxRect statusLine = document->GetStatusBar()->GetScreenRect();
@@ -195,16 +196,21 @@ TEST_F(KoKeepTheWorkTest, SigtermKeepsUnsavedChangesInARecoveryCopyAndExits)
     std::vector<std::string> titles;
     ASSERT_TRUE(KoWaitForWindows({"piece.sdif"}, titles)) << testing::PrintToString(titles);
 
-    // Select All and Clear, typed into the window as a user would.
-    int x = 0, y = 0, width = 0, height = 0;
-    ASSERT_TRUE(KoFindKorvoWindow("piece.sdif", &x, &y, &width, &height));
-    KoMovePointer(mUser, wxPoint(x + width / 2, y + height / 2));
-    mUser.MouseClick();  // into the view, which takes the keyboard
-    KoYieldFor(std::chrono::milliseconds(200));
-    mUser.Char('a', wxMOD_CONTROL);
-    KoYieldFor(std::chrono::milliseconds(200));
-    mUser.Char('b', wxMOD_CONTROL);
-    ASSERT_TRUE(KoWaitForWindows({"*piece.sdif"}, titles)) << "the change shows: " << testing::PrintToString(titles);
+    // Select All and Clear, typed into the window as a user would. The
+    // other process's state shows only in its title: a window still on its
+    // way to its place may miss the click, so the same change is typed again
+    // until the title shows it.
+    bool changed = false;
+    for (int attempt = 0; attempt < 4 && !changed; ++attempt) {
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(KoFindKorvoWindow("piece.sdif", &x, &y, &width, &height));
+        KoMovePointer(mUser, wxPoint(x + width / 2, y + height / 2));
+        mUser.MouseClick();  // into the view, which takes the keyboard
+        mUser.Char('a', wxMOD_CONTROL);
+        mUser.Char('b', wxMOD_CONTROL);
+        changed = KoWaitForWindows({"*piece.sdif"}, titles, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(changed) << "the change shows: " << testing::PrintToString(titles);
 
     korvo.Signal(SIGTERM);
     EXPECT_EQ(korvo.WaitForExit(std::chrono::seconds(10)), 0);

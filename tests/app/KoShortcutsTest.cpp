@@ -132,11 +132,16 @@ TEST_F(KoShortcutsTest, CtrlKeysOnAGermanLayout)
         {
             set = KoRunCommand("setxkbmap de", temp.File("setxkbmap.log"), 20) == 0;
         }
-        ~Layout() { KoRunCommand("setxkbmap us", temp.File("setxkbmap.log"), 20); }
+        ~Layout()
+        {
+            KoRunCommand("setxkbmap us", temp.File("setxkbmap.log"), 20);
+            EXPECT_TRUE(KoWaitForUnshiftedKey('=')) << "the US layout is back";
+        }
     } german(mTemp);
     ASSERT_TRUE(german.set) << KoReadFileText(mTemp.File("setxkbmap.log"));
-    // The toolkit takes the new map from the X server's notice.
-    KoYieldFor(std::chrono::milliseconds(300));
+    // The toolkit takes the new map from the X server's notice: '+' has a
+    // key of its own once it has.
+    ASSERT_TRUE(KoWaitForUnshiftedKey('+'));
 
     const int ctrl = wxMOD_CONTROL;
     const int shift = wxMOD_SHIFT;

@@ -81,7 +81,7 @@ TEST_F(KoSonogramCommandsTest, ShowsTheSoundBeneathThePartialsAndKeepsItThroughE
     // clear of the line's three pixels.
     const wxPoint onLine = KoClientOf(view, 1.25f, 440);
     const wxPoint beside = onLine + wxPoint(0, -7);
-    KoYieldFor(200ms);
+    ASSERT_TRUE(KoWaitForRepaint(view));
     const KoPixelBuffer before = ViewPicture(document);
     EXPECT_EQ(before.Pixel(beside.x, beside.y), kKoWhite);
 
@@ -130,7 +130,8 @@ TEST_F(KoSonogramCommandsTest, WithoutItsSoundNothingIsDrawnAndTheLogSaysWhyOnce
             d->View()->Update();
         }
     }
-    KoYieldFor(100ms);
+    for (KoDocument* d : {document, located})
+        ASSERT_TRUE(KoWaitForRepaint(d->View()));
     const auto count = [&](const std::string& text) {
         return std::count_if(log.Lines().begin(), log.Lines().end(),
                              [&](const std::string& line) { return line.find(text) != std::string::npos; });

@@ -112,8 +112,8 @@ protected:
         KoToolModel::CurrentTool = KoToolModel::kSelectTool;
         KoFloatingWindows::SetStatusTextRoute([this](const std::string& text) { texts.push_back(text); });
         palette = KoShowToolWindow();
-        ASSERT_TRUE(KoYieldUntil([&] { return palette->IsShownOnScreen(); }));
-        KoYieldFor(std::chrono::milliseconds(50));
+        ASSERT_TRUE(KoWaitUntilSettled(palette));
+        ASSERT_TRUE(KoWaitForRepaint(palette->GetToolButton(KoToolModel::kSelectTool)->GetParent()));
         texts.clear();
     }
     void TearDown() override
@@ -242,7 +242,7 @@ TEST_F(KoToolWindowTest, WithThePaletteClosedAToolOnlyChangesTheCurrentTool)
 {
     palette->Close();
     EXPECT_EQ(KoFloatingWindows::sToolWindow, nullptr);  // at once, before the window is deleted
-    KoYieldFor(std::chrono::milliseconds(50));
+    KoYieldUntil([&] { return !wxPendingDelete.Member(palette); });
     KoToolModel::DoSetTool(KoToolModel::kMoveTool, true);
     EXPECT_EQ(KoToolModel::CurrentTool, KoToolModel::kMoveTool);
     EXPECT_TRUE(texts.empty());
@@ -387,8 +387,8 @@ TEST_F(KoStatusWindowTest, TheViewReportsToTheStatusWindowOpenAtTheTime)
 TEST(KoFloatingWindows, StayAboveTheActivatedDocumentWindow)
 {
     KoToolWindow* palette = KoShowToolWindow();
-    ASSERT_TRUE(KoYieldUntil([&] { return palette->IsShownOnScreen(); }));
-    KoYieldFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(KoWaitUntilSettled(palette));
+    ASSERT_TRUE(KoWaitForRepaint(palette->GetToolButton(KoToolModel::kLassoTool)->GetParent()));
     const wxRect button = ScreenRectOf(palette->GetToolButton(KoToolModel::kLassoTool));
     const wxImage picture = GrabScreen(button);
     ASSERT_TRUE(picture.IsOk());
@@ -433,7 +433,8 @@ TEST(KoFloatingScreenshot, DISABLED_Save)
     KoStatusWindow* status = KoShowStatusWindow();
     status->SetCursorLoc(1.5f, 466.16f);
     KoKeepFloatingAbove(frame);
-    KoYieldFor(std::chrono::milliseconds(300));
+    // Nothing tells when the window stacking has reached the screen.
+    KoSettleForScreenshot(std::chrono::milliseconds(300));
     const char* folder = std::getenv("KORVO_VIEW_SCREENSHOTS");
     const std::string path = std::string(folder ? folder : ".") + "/korvo-floating.png";
     const wxImage shot = GrabScreen(palette->GetRect().Union(status->GetRect()).Union(frame->GetRect()));

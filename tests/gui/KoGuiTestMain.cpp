@@ -89,11 +89,6 @@ bool KoMovePointer(wxUIActionSimulator& user, const wxPoint& screen)
     return arrived;
 }
 
-void KoYieldFor(std::chrono::milliseconds duration)
-{
-    KoYieldUntil([] { return false; }, duration);
-}
-
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);

@@ -34,6 +34,22 @@ protected:
         wxScrollEvent event(type, orientation == wxHORIZONTAL ? 0 : 1, position, orientation);
         Scroller()->OnScroll(event);
     }
+    // Releases the mouse button over a scroll bar and lets events run until
+    // the bar has handled it: GTK's bars hand wx no mouse events, only the
+    // end of their own tracking.
+    static bool ReleaseOver(wxScrollBar* bar, wxUIActionSimulator& mouse)
+    {
+        bool released = false;
+        const auto seen = [&](wxScrollEvent& event) {
+            released = true;
+            event.Skip();
+        };
+        bar->Bind(wxEVT_SCROLL_THUMBRELEASE, seen);
+        mouse.MouseUp();
+        const bool handled = KoYieldUntil([&] { return released; }) && KoWaitUntilIdle();
+        bar->Unbind(wxEVT_SCROLL_THUMBRELEASE, seen);
+        return handled;
+    }
 };
 
 TEST_F(KoScrollerTest, ViewFillsTheScrollerBesideTheAxisStrips)
@@ -147,8 +163,7 @@ TEST_F(KoScrollerTest, DraggingTheThumbScrollsWithoutResettingIt)
     ASSERT_TRUE(KoYieldUntil([&] { return ScrollX() > 100; }));
     const int dragged = ScrollX();
     EXPECT_EQ(frame->hbar->GetThumbPosition(), dragged);
-    mouse.MouseUp();
-    KoYieldFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(ReleaseOver(frame->hbar, mouse));
     EXPECT_EQ(frame->hbar->GetThumbPosition(), ScrollX());
     EXPECT_NEAR(ScrollX(), dragged, 5);
 }
@@ -244,9 +259,8 @@ TEST_F(KoScrollerTest, APressInTheFrequencyStripAtTimeZeroClicksTheZeroMarker)
     View()->SetClickZeroMarkerHook([&] { ++clicks; });
     wxUIActionSimulator mouse;
     auto clickAt = [&](int x, int y) {
-        mouse.MouseMove(Scroller()->ClientToScreen(wxPoint(x, y)));
-        mouse.MouseClick();
-        KoYieldFor(std::chrono::milliseconds(30));
+        KoMovePointer(mouse, Scroller()->ClientToScreen(wxPoint(x, y)));
+        EXPECT_TRUE(KoClick(mouse));
     };
     clickAt(10, 20);
     EXPECT_EQ(clicks, 1);
@@ -266,9 +280,9 @@ TEST_F(KoScrollerTest, ScrollBarsNeverTakeTheFocus)
     ASSERT_TRUE(KoYieldUntil([&] { return wxWindow::FindFocus() == View(); }));
     wxUIActionSimulator mouse;
     const wxRect bar = frame->vbar->GetScreenRect();
-    mouse.MouseMove(bar.x + bar.width / 2, bar.y + bar.height / 3);
-    mouse.MouseClick();
-    KoYieldFor(std::chrono::milliseconds(50));
+    KoMovePointer(mouse, wxPoint(bar.x + bar.width / 2, bar.y + bar.height / 3));
+    mouse.MouseDown();
+    EXPECT_TRUE(ReleaseOver(frame->vbar, mouse));
     EXPECT_EQ(wxWindow::FindFocus(), View());
 }
 

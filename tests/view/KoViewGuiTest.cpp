@@ -1,6 +1,8 @@
 #include "../model/KoModelFixtures.h"
 #include "KoViewTestFrame.h"
 
+#include "base/KoClock.h"
+
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -188,8 +190,8 @@ TEST_F(KoViewFrameTest, WiperFollowsPlaybackAndPagesAlong)
     Ko_ParSet other(0, true);
     playback.set = &other;
     playback.playing = true;
-    KoYieldFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(View()->GetWiperX(), -1);
+    // A few of the view's 16 ms ticks.
+    EXPECT_TRUE(KoExpectNoChangeFor(std::chrono::milliseconds(50), [&] { return View()->GetWiperX() == -1; }));
 }
 
 TEST_F(KoViewFrameTest, ScrollingMovesThePixelsAndDrawsOnlyTheUncoveredStrip)
@@ -216,11 +218,18 @@ TEST_F(KoViewFrameTest, ScrollingMovesThePixelsAndDrawsOnlyTheUncoveredStrip)
         {wxEVT_SCROLL_LINEUP, wxVERTICAL, 0, -24},
         {wxEVT_SCROLL_PAGEDOWN, wxHORIZONTAL, client.x - 24, 0},
     };
+    // Each step comes long after the one before: a single line scroll, not
+    // a repeat that speeds up.
+    struct SteppedClock {
+        uint64_t now = 1000000;
+        SteppedClock() { KoSetClockForTesting([this] { return now; }); }
+        ~SteppedClock() { KoSetClockForTesting({}); }
+    } clock;
     for (const Step& step : steps) {
         int x0 = 0, y0 = 0;
         View()->GetViewScroll(&x0, &y0);
         const int64_t before = View()->Layer().RenderedPixels();
-        KoYieldFor(std::chrono::milliseconds(300));  // no repeat of the line scroll
+        clock.now += 10000;
         wxScrollEvent event(step.type, step.orientation == wxHORIZONTAL ? 0 : 1, 0, step.orientation);
         Scroller()->OnScroll(event);
         int x = 0, y = 0;
@@ -337,7 +346,8 @@ TEST(KoViewScreenshot, DISABLED_Save)
     frame->Load();
     frame->scroller->ZoomXY(1, 2);
     frame->scroller->SetScroll(0, frame->view->GetVirtualSize().y - frame->view->GetClientSize().y, true);
-    KoYieldFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(KoWaitForRepaint(frame->view));
+    KoWaitUntilIdle();
 
     auto save = [&](const std::string& name) { EXPECT_TRUE(KoSaveScreenshot(frame, name)) << name; };
     save("korvo-view.png");
@@ -346,7 +356,8 @@ TEST(KoViewScreenshot, DISABLED_Save)
     frame->scroller->ZoomXY(6, 2);
     frame->scroller->SetScroll(frame->view->Scale().VirtualXOfTime(1.85f),
                                frame->view->Scale().VirtualYOfFreq(1150), true);
-    KoYieldFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(KoWaitForRepaint(frame->view));
+    KoWaitUntilIdle();
     save("korvo-view-zoomed.png");
     frame->Destroy();
 }

@@ -161,7 +161,7 @@ protected:
     {
         KoSetPlaybackCursor(nullptr);
         frame->Destroy();
-        KoYieldFor(std::chrono::milliseconds(20));
+        KoYieldUntil([&] { return !wxPendingDelete.Member(frame); });
     }
     KoView* View() const { return frame->view; }
     KoScroller* Scroller() const { return frame->scroller; }

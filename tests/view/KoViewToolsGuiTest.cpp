@@ -36,7 +36,8 @@ protected:
         frame->set.AppendElem(MakePartial({{0, 100, 0}, {4, 100, 0}}).release());  // the canvas: 4 s
         frame->set.minTimeSpan = 0.05f;
         frame->Load();
-        KoYieldFor(std::chrono::milliseconds(20));
+        ASSERT_TRUE(frame->Settle());
+        KoWaitUntilIdle();
     }
     void TearDown() override
     {
@@ -61,7 +62,7 @@ protected:
         KoMovePointer(mSimulator, View()->ClientToScreen(p));
         ASSERT_TRUE(KoYieldUntil(
             [&] { return View()->GetLastMouseX() == p.x && View()->GetLastMouseY() == p.y; }));
-        KoYieldFor(std::chrono::milliseconds(10));
+        KoWaitUntilIdle();
     }
     void Press(const wxPoint& p, int button = wxMOUSE_BTN_LEFT)
     {
@@ -73,8 +74,10 @@ protected:
     {
         mSimulator.MouseUp(button);
         ASSERT_TRUE(KoYieldUntil([&] { return !View()->IsDragging(); }));
-        KoYieldFor(std::chrono::milliseconds(10));
+        KoWaitUntilIdle();
     }
+    // Whether the display has the key down.
+    static bool Held(int key) { return wxGetKeyState(wxKeyCode(key)); }
     // Holds keys (WXK_SHIFT, WXK_CONTROL, WXK_ALT) until Drop.
     void Hold(std::initializer_list<int> keys)
     {
@@ -82,14 +85,17 @@ protected:
             mSimulator.KeyDown(key);
             mHeldKeys.push_back(key);
         }
-        KoYieldFor(std::chrono::milliseconds(20));
+        // The mouse events that follow carry the modifiers the display has.
+        ASSERT_TRUE(KoYieldUntil([&] { return std::all_of(keys.begin(), keys.end(), Held); }));
+        KoWaitUntilIdle();
     }
     void Drop()
     {
         for (const int key : mHeldKeys)
             mSimulator.KeyUp(key);
+        ASSERT_TRUE(KoYieldUntil([&] { return std::none_of(mHeldKeys.begin(), mHeldKeys.end(), Held); }));
         mHeldKeys.clear();
-        KoYieldFor(std::chrono::milliseconds(20));
+        KoWaitUntilIdle();
     }
     // A drag with the current tool from client `from` to `to` in `steps` moves.
     void Drag(const wxPoint& from, const wxPoint& to, int steps = 5)
@@ -346,17 +352,14 @@ TEST_F(KoViewToolsTest, ADragEndsWhateverHappensToTheMouse)
     EXPECT_FALSE(View()->IsDragging());
     EXPECT_FALSE(View()->HasCapture());
     EXPECT_FALSE(undo.IsRecording());
-    mSimulator.MouseUp();
-    KoYieldFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(KoMouseUp(mSimulator));
     ASSERT_TRUE(frame->document.Undo());
     EXPECT_EQ(Snapshot(frame->set), before);
 
     // A second button during a drag neither captures again nor ends it.
     Press(ClientOf(1.0f, 400));
-    mSimulator.MouseDown(wxMOUSE_BTN_RIGHT);
-    KoYieldFor(std::chrono::milliseconds(20));
-    mSimulator.MouseUp(wxMOUSE_BTN_RIGHT);
-    KoYieldFor(std::chrono::milliseconds(20));
+    ASSERT_TRUE(KoMouseDown(mSimulator, wxMOUSE_BTN_RIGHT));
+    ASSERT_TRUE(KoMouseUp(mSimulator, wxMOUSE_BTN_RIGHT));
     EXPECT_TRUE(View()->IsDragging());
     MoveTo(ClientOf(1.0f, 450));
     Release();

@@ -28,10 +28,11 @@ TEST(KoViewToolsScreenshot, DISABLED_RealSound)
     frame->scroller->ZoomXY(1.25f, 2.5f);
     frame->scroller->SetScroll(0, view->GetVirtualSize().y - view->GetClientSize().y, true);
     frame->document.markerTime = 0.8f;
-    KoYieldFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(KoWaitForRepaint(view));
 
     auto save = [&](const std::string& name) {
-        KoYieldFor(std::chrono::milliseconds(100));
+        KoWaitForRepaint(view);
+        KoWaitUntilIdle();
         EXPECT_TRUE(KoSaveScreenshot(frame, name)) << name;
     };
     wxUIActionSimulator mouse;
@@ -42,19 +43,19 @@ TEST(KoViewToolsScreenshot, DISABLED_RealSound)
             wxPoint(view->Scale().VirtualXOfTime(seconds) - x, view->Scale().VirtualYOfFreq(hz) - y));
     };
     auto moveTo = [&](const wxPoint& screen) {
-        mouse.MouseMove(screen);
-        KoYieldFor(std::chrono::milliseconds(30));
+        KoMovePointer(mouse, screen);
+        const wxPoint client = view->ScreenToClient(screen);
+        KoYieldUntil([&] { return view->GetLastMouseX() == client.x && view->GetLastMouseY() == client.y; });
+        KoWaitUntilIdle();
     };
     auto drag = [&](const wxPoint& from, const wxPoint& to, const std::string& during) {
         moveTo(from);
-        mouse.MouseDown();
-        KoYieldFor(std::chrono::milliseconds(30));
+        KoMouseDown(mouse);
         for (int i = 1; i <= 6; ++i)
             moveTo(from + (to - from) * i / 6);
         if (!during.empty())
             save(during);
-        mouse.MouseUp();
-        KoYieldFor(std::chrono::milliseconds(50));
+        KoMouseUp(mouse);
     };
 
     KoToolModel::CurrentTool = KoToolModel::kRectSelectTool;
@@ -92,7 +93,7 @@ TEST(KoViewToolsScreenshot, DISABLED_RealSound)
 
     frame->scroller->ZoomXY(4, 2);
     frame->scroller->SetScroll(view->Scale().VirtualXOfTime(0.45f), view->Scale().VirtualYOfFreq(700), true);
-    KoYieldFor(std::chrono::milliseconds(100));
+    KoWaitForRepaint(view);
     KoToolModel::CurrentTool = KoToolModel::kSelectTool;
     save("tools-10-zoomed.png");
     // A breakpoint of the partial near 440 Hz, dragged up and past two
